@@ -1,0 +1,225 @@
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "annotation/view_style.h"
+#include "core/element_records.h"
+#include "core/general.h"
+#include "core/layer_state.h"
+#include "core/reference_lists.h"
+#include "editing/editing.h"
+#include "platform/safe_array.h"
+#include "platform/vb_convert.h"
+#include "profile/parts_data.h"
+#include "profile/profile.h"
+#include "profile/profile_drawing.h"
+#include "profile/profile_records.h"
+
+namespace fluvanet {
+
+using com::ErrorCode;
+using com::Raise;
+using com::SafeArray;
+using com::Variant;
+namespace pl = profile_layer;
+
+namespace {
+
+// Offsets from the line, in text heights, before the text is turned about its point.
+constexpr double kStationOffset = 0.75;
+constexpr double kNameOffset = 3;
+// A segment without length still counts, so that the walk never divides by zero.
+constexpr double kZeroSegment = 0.000000001;
+constexpr int32_t kWalkDecimals = 5;
+
+void RequireTextHeight(double height, const char* which) {
+    if (!(std::isfinite(height) && height > 0))
+        Raise(ErrorCode::InvalidProcedureCall, std::string("the ") + which + " text height must be a number above 0");
+}
+
+struct Segment {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    double Length() const { return std::sqrt((x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1)); }
+};
+
+// Where a station lies on a plan line, and the segment that gives its direction.
+struct PlanSpot {
+    double x = 0;
+    double y = 0;
+    Segment along;
+};
+
+class PlanLine {
+public:
+    explicit PlanLine(const std::vector<double>& coordinates) : c_(coordinates) {
+        if (c_.size() % 2 != 0 || c_.size() < 4)
+            Raise(ErrorCode::InvalidProcedureCall, "a plan line needs x and y of at least two vertices");
+        segments_ = static_cast<int16_t>(vb::Count16(c_.size() / 2) - 1);
+    }
+
+    // The first segment whose rounded length reaches the rounded remainder holds the
+    // station, so a shared vertex ends the earlier segment.
+    PlanSpot Find(double station) const {
+        double run = 0;
+        for (int16_t k = 0; k < segments_; ++k) {
+            const Segment s = At(k);
+            double length = s.Length();
+            if (length == 0) length = kZeroSegment;
+            const double r = station - run;
+            if (vb::Round(r, kWalkDecimals) <= vb::Round(length, kWalkDecimals))
+                return {s.x1 + (s.x2 - s.x1) * r / length, s.y1 + (s.y2 - s.y1) * r / length, Direction(k)};
+            run += length;
+        }
+        // Past the end: the last vertex, turned as the last segment.
+        const Segment last = At(static_cast<int16_t>(segments_ - 1));
+        return {last.x2, last.y2, Direction(static_cast<int16_t>(segments_ - 1))};
+    }
+
+private:
+    Segment At(int16_t k) const {
+        const std::size_t i = 2 * static_cast<std::size_t>(k);
+        return {c_[i], c_[i + 1], c_[i + 2], c_[i + 3]};
+    }
+    // A segment without length has no direction of its own: the next one with a length
+    // lends it, else the previous one; a line without any length keeps its own.
+    Segment Direction(int16_t k) const {
+        for (int16_t j = k; j < segments_; ++j)
+            if (At(j).Length() != 0) return At(j);
+        for (int16_t j = k; j >= 0; --j)
+            if (At(j).Length() != 0) return At(j);
+        return At(k);
+    }
+
+    const std::vector<double>& c_;
+    int16_t segments_ = 0;
+};
+
+// One part's plan line and lists, read and checked before the block is touched.
+struct PlanPart {
+    std::vector<double> line;
+    std::string stations;
+    std::string titles;
+};
+
+}  // namespace
+
+std::shared_ptr<acad::AcadBlockReference> Profile::CreatePlanAnnotationBlockForProfile(
+    acad::AcadDocument& AcadActiveDocument, const std::string& ProfileName, const std::string& ProfileNetworkName,
+    const Variant& ArProfilePartsDataArrays, const Variant& ArProfileStyleSettings, const bool& ShowNameOnPlan,
+    const bool& ShowStationsOnPlan) {
+    if (!ShowNameOnPlan && !ShowStationsOnPlan) return nullptr;
+
+    // Everything is read first: a failure here leaves an existing annotation as it was.
+    const ProfileTextSettings text = StyleTextSettings(ArProfileStyleSettings);
+    const double dataHeight = vb::Val(text.dataHeight);
+    const double labelsHeight = vb::Val(text.labelsHeight);
+    const std::string stationSettings = StyleSettingsEntry(ArProfileStyleSettings, style_settings::kStationsBand);
+    if (ShowStationsOnPlan) {
+        RequireTextHeight(dataHeight, "data");
+        ReadStationFormatIndexes(stationSettings);
+    }
+    if (ShowNameOnPlan) RequireTextHeight(labelsHeight, "labels");
+    const SafeArray& records = ArProfilePartsDataArrays.Array();
+    const int16_t count = vb::Count16(static_cast<std::size_t>(records.Size()));
+    std::vector<PlanPart> parts;
+    for (int16_t k = 0; k < count; ++k) {
+        const std::vector<std::string> record = records.Get(records.LBound() + k).Array().ToStrings();
+        PlanPart part;
+        part.line = GetTotalPipeCoordinates(AcadActiveDocument, PartsEntry(record, parts_entry::kPipeIds),
+                                            PartsEntry(record, parts_entry::kDirections));
+        part.stations = PartsEntry(record, parts_entry::kStations);
+        part.titles = PartsEntry(record, parts_entry::kTitlePositions);
+        GroupedItems(part.stations, 2);
+        PlanLine check(part.line);
+        parts.push_back(std::move(part));
+    }
+    auto style = ProfileTextStyle(AcadActiveDocument, text.style);
+    const double angle = general_->GetCorrectionAngleForCS(AcadActiveDocument);
+
+    ActiveLayerGuard activeLayer(AcadActiveDocument);
+    ActiveTextStyleGuard activeStyle(AcadActiveDocument);
+    auto block = general_->InitializeBlockDefinition(AcadActiveDocument,
+                                                     PlanAnnoBlockName(ProfileNetworkName, ProfileName));
+    AcadActiveDocument.SetActiveTextStyle(style);
+    for (const PlanPart& part : parts) {
+        if (!part.stations.empty() && ShowStationsOnPlan)
+            DrawPlanStations(*block, part.stations, text.style, dataHeight, stationSettings, part.line, angle);
+        if (ShowNameOnPlan)
+            DrawPlanPofileName(*block, part.titles, text.style, labelsHeight, part.line, ProfileName, angle);
+    }
+    activeStyle.Restore();
+    activeLayer.Restore();
+    return AcadActiveDocument.ModelSpace()->InsertBlock({0, 0, 0}, block->Name(), 1, 1, 1, 0);
+}
+
+std::vector<double> Profile::GetTotalPipeCoordinates(acad::AcadDocument& AcadActiveDocument,
+                                                     const std::string& PipeOIDsString,
+                                                     const std::string& PipeDirectionsString) {
+    std::vector<double> total;
+    const std::vector<std::string> ids = refs::LeadingItems(PipeOIDsString);
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const std::string direction = ListItem(PipeDirectionsString, static_cast<int32_t>(i + 1));
+        std::vector<double> c = acad::Cast<acad::AcadLWPolyline>(ObjectFromId(AcadActiveDocument, ids[i]))->Coordinates();
+        if (RunsAgainst(direction))
+            c = editing_->ReversePolylineCoordinates(Variant(SafeArray::FromDoubles(c))).Array().ToDoubles();
+        // From the second pipe on, its first vertex is the previous pipe's last.
+        total.insert(total.end(), c.begin() + (i == 0 || c.size() < 2 ? 0 : 2), c.end());
+    }
+    return total;
+}
+
+void Profile::DrawPlanStations(acad::AcadBlock& BlockDef, const std::string& ProfileStationsString,
+                               const std::string& /*TextStyle*/, const double& DataTextHeight,
+                               const std::string& StationSettingsString, const std::vector<double>& TotalPlCoord,
+                               const double& CorrectionAngleForCS) {
+    // Unlike the grid's labels, plan stations always show the decimals of the settings.
+    const StationFormatIndexes indexes = ReadStationFormatIndexes(StationSettingsString);
+    const std::string pattern = GetStationFormatString(indexes.precision, indexes.decimals, indexes.format);
+    const std::vector<std::string> pairs = GroupedItems(ProfileStationsString, 2);
+    for (std::size_t k = 0; k < pairs.size(); k += 2)
+        WritePlanStation(TotalPlCoord, vb::Val(pairs[k]), BlockDef, vb::Format(vb::Val(pairs[k + 1]), pattern),
+                         DataTextHeight, CorrectionAngleForCS);
+}
+
+void Profile::WritePlanStation(const std::vector<double>& ArCoordinates, const double& Station,
+                               acad::AcadBlock& StationsBlock, const std::string& StationString,
+                               const double& TextHeight, const double& CorrectionAngleForCS) {
+    const double h = TextHeight;
+    RequireTextHeight(h, "station");
+    const PlanSpot p = PlanLine(ArCoordinates).Find(Station);
+    const Segment& s = p.along;
+    // The unit direction of the segment; one without length points as a zero angle does
+    // (a quarter turn), as its text rotation does.
+    const double length = s.Length();
+    const double ux = length == 0 ? 0 : (s.x2 - s.x1) / length;
+    const double uy = length == 0 ? 1 : (s.y2 - s.y1) / length;
+    // The horizontal tick turned a quarter turn past the segment's direction; it keeps the
+    // active layer.
+    AddProfileLine(StationsBlock, p.x + h / 2 * uy, p.y - h / 2 * ux, p.x - h / 2 * uy, p.y + h / 2 * ux);
+    const double rotation = viewStyle_->GetTextRotation(s.x1, s.y1, s.x2, s.y2, CorrectionAngleForCS);
+    AddProfileText(StationsBlock, StationString, p.x - kStationOffset * h * std::sin(rotation),
+                   p.y + kStationOffset * h * std::cos(rotation), h, kAlignCenter, rotation, pl::kPlanStations);
+}
+
+void Profile::DrawPlanPofileName(acad::AcadBlock& BlockDef, const std::string& TitleDistancesString,
+                                 const std::string& /*TextStyle*/, const double& LabelsTextHeight,
+                                 const std::vector<double>& TotalPlCoord, const std::string& ProfileName,
+                                 const double& CorrectionAngleForCS) {
+    for (const std::string& item : refs::LeadingItems(TitleDistancesString))
+        WritePlanName(TotalPlCoord, vb::Val(item), BlockDef, ProfileName, LabelsTextHeight, CorrectionAngleForCS);
+}
+
+void Profile::WritePlanName(const std::vector<double>& ArCoordinates, const double& Station,
+                            acad::AcadBlock& StationsBlock, const std::string& ProfileName, const double& TextHeight,
+                            const double& CorrectionAngleForCS) {
+    const double h = TextHeight;
+    RequireTextHeight(h, "name");
+    const PlanSpot p = PlanLine(ArCoordinates).Find(Station);
+    const Segment& s = p.along;
+    const double rotation = viewStyle_->GetTextRotation(s.x1, s.y1, s.x2, s.y2, CorrectionAngleForCS);
+    AddProfileText(StationsBlock, ProfileName, p.x - kNameOffset * h * std::sin(rotation),
+                   p.y + kNameOffset * h * std::cos(rotation), h, kAlignCenter, rotation, pl::kPlanTitle);
+}
+
+}  // namespace fluvanet
