@@ -2,7 +2,10 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/block_names.h"
@@ -11,11 +14,13 @@
 #include "core/general.h"
 #include "core/layer_state.h"
 #include "core/reference_lists.h"
+#include "core/select_all.h"
 #include "events/events.h"
 #include "platform/acad_symbols.h"
 #include "platform/file_system.h"
 #include "platform/safe_array.h"
 #include "platform/vb_convert.h"
+#include "platform/wildcard.h"
 #include "profile/parts_data.h"
 #include "profile/profile.h"
 #include "profile/profile_drawing.h"
@@ -44,6 +49,8 @@ constexpr int32_t kStationSpacing = 2;
 constexpr double kPartGap = 60;
 // A plot area is its pipes' length and this many label heights.
 constexpr double kFrameMarginHeights = 20;
+// The references of a block whose definition a drawing would refill.
+constexpr std::string_view kBlockReferencesSet = "SetProfileBlockReferences";
 
 void Refuse(const std::string& fault) { Raise(ErrorCode::InvalidProcedureCall, fault); }
 
@@ -102,15 +109,43 @@ void RequireSettings(const Variant& settings) {
     }
 }
 
+// The profile a profile block or plan annotation reference belongs to, by its record;
+// nullopt for a reference that carries neither record.
+std::optional<std::pair<std::string, std::string>> ProfileOfReference(General& general,
+                                                                      const std::shared_ptr<acad::AcadEntity>& ref) {
+    const ElementRecord record = ElementRecord::Read(ref);
+    const std::string type = record.ElementType();
+    if (type != element_type::kProfile && type != element_type::kProfilePlanAnno) return std::nullopt;
+    const Variant& combined = record.Get(profile_entry::kCombinedLabel);
+    std::string name = general.EntityLabelFromCombined(combined);
+    if (type == element_type::kProfilePlanAnno && name.ends_with(kPlanAnnoSuffix))
+        name.resize(name.size() - kPlanAnnoSuffix.size());
+    return std::pair{general.EntityNetworkFromCombined(combined), std::move(name)};
+}
+
 // The block found later by InitializeBlockDefinition, checked now so that a refusal comes
-// before anything is drawn.
-void RequireBlockName(acad::AcadDocument& doc, const std::string& name) {
+// before anything is drawn. Names joined from network and profile collide (network
+// "Storm_A" with profile "1", "Storm" with "A_1"): refilling a definition that another
+// profile's reference shows would redraw that profile with this one's parts.
+void RequireBlockName(General& general, acad::AcadDocument& doc, const std::string& name,
+                      const ProfileRequest& request) {
     try {
         acad::CheckSymbolName(name);
     } catch (const com::Error&) {
         Refuse("\"" + name + "\" is not a valid block name");
     }
-    FindBlockDefinition(doc, name);
+    if (!FindBlockDefinition(doc, name)) return;
+    auto references = general.InitializeSelectionSet(doc, std::string(kBlockReferencesSet));
+    SelectAll(*references, {0, 2}, {Variant("INSERT"), Variant(acad::WildcardEscape(name))});
+    const int32_t count = references->Count();
+    for (int32_t i = 0; i < count; ++i) {
+        auto ref = references->Item(i);
+        if (acad::Cast<acad::AcadBlockReference>(ref)->Name() != name) continue;
+        const auto holder = ProfileOfReference(general, ref);
+        if (!holder || *holder == std::pair{request.network, request.name}) continue;
+        Raise(ErrorCode::DuplicateName, "the block \"" + name + "\" belongs to the profile \"" + holder->second +
+                                            "\" of network \"" + holder->first + "\"");
+    }
 }
 
 // The new profile block and its plan annotation taken out again after a failure: the
@@ -154,9 +189,9 @@ PreparedProfile PrepareProfile(Profile& profile, General& general, acad::AcadDoc
     PointOf(request.insPoint);
     // Written into the profile's record even when the datum is found from the sumps.
     RequireFinite("the custom datum", request.customDatum);
-    RequireBlockName(doc, ProfileBlockName(request.network, request.name));
+    RequireBlockName(general, doc, ProfileBlockName(request.network, request.name), request);
     if (request.showNameOnPlan || request.showStationsOnPlan)
-        RequireBlockName(doc, PlanAnnoBlockName(request.network, request.name));
+        RequireBlockName(general, doc, PlanAnnoBlockName(request.network, request.name), request);
 
     prepared.parts = profile.GetProfilePartsDataArrays(doc, terrain, request.network, prepared.settings,
                                                        request.pipes, request.groundFromSurface, request.surfaceName);

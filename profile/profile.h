@@ -183,8 +183,8 @@ public:
     void DeleteNetworkProfiles(acad::AcadDocument& AcadActiveDocument, const std::string& NetName);
     // Redraws the profile from its record at its insertion point; the new block's identifier
     // is not returned. Everything that could fail before the old profile goes is checked
-    // first: an id that names no profile, a style or pipe gone, bad settings raise with
-    // nothing changed. Locks and the events flag come back as they were.
+    // first: an id that names no profile, a style or pipe gone, bad settings, a block
+    // another profile shows raise with nothing changed. Locks and the events flag come back as they were.
     void UpdateProfile(acad::AcadDocument& AcadActiveDocument, const std::string& ExistingProfileOID);
 
     // ---- Profile plan annotation (profile/plan_annotation.cpp) ----
@@ -362,6 +362,8 @@ public:
     // exaggeration, grid spacing or text height not above 0, a station interval not above 0
     // where stations are gathered, a block name invalid or taken but for case) raises
     // before anything is drawn, Invalid procedure call but for the case (DuplicateName).
+    // So does a block that a reference of another profile shows (DuplicateName, naming
+    // the block and that profile); one no reference shows is filled again.
     // A failure while drawing takes out what this call inserted and wrote. Locked layers
     // are unlocked meanwhile.
     std::string DrawProfile(acad::AcadDocument& AcadActiveDocument, const std::string& ProfileName,

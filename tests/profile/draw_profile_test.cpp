@@ -235,7 +235,7 @@ TEST_F(DrawnProfiles, InputThatWouldFailMidwayIsRefusedBeforeAnythingIsDrawn) {
     }
 }
 
-TEST_F(DrawnProfiles, ABlockTakenButForCaseIsRefusedAndTheFirstProfileStays) {
+TEST_F(DrawnProfiles, ABlockTakenButForCaseOrByAnotherProfileIsRefusedAndTheFirstProfileStays) {
     Draw();
     std::string before = Snapshot();
     EXPECT_EQ(ErrorOf([&] { Draw({.net = "sewer"}); }), ErrorCode::DuplicateName);
@@ -244,6 +244,14 @@ TEST_F(DrawnProfiles, ABlockTakenButForCaseIsRefusedAndTheFirstProfileStays) {
     doc->Blocks()->Add({0, 0, 0}, "Fluvamap_PlanAnno_sewer_P2");
     EXPECT_EQ(ErrorOf([&] { Draw({.name = "P2"}); }), ErrorCode::DuplicateName);
     Draw({.name = "P2", .plan = false});
+
+    // Sewer's "A_1" and Sewer_A's "1" join to the same block names.
+    const auto other = Convert("Sewer_A", "Gravity", {{0, 50, 100, 50}});
+    Draw({.name = "A_1"});
+    before = Snapshot();
+    EXPECT_EQ(ErrorOf([&] { Draw({.name = "1", .net = "Sewer_A", .pipes = ProfilePipeLists(other)}); }),
+              ErrorCode::DuplicateName);
+    EXPECT_EQ(Snapshot(), before);
 }
 
 TEST_F(DrawnProfiles, TextsTakeTheNamedStyleElseTheActiveOneAndTheStateComesBack) {
