@@ -123,7 +123,9 @@ inline void RequireUnlockedActiveLayer(acad::AcadDocument& doc) {
 // An entity counts with its own layer and, a block reference, its attributes' layers.
 class LayersToWrite {
 public:
-    explicit LayersToWrite(acad::AcadDocument& doc) : doc_(doc) {}
+    explicit LayersToWrite(acad::AcadDocument& doc) : db_(doc.Database()) {}
+    // The drawing that holds `object` (a block definition a method draws into).
+    explicit LayersToWrite(const acad::AcadObject& object) : db_(object.Database()) {}
     LayersToWrite& Layer(const std::string& name);
     // A new entity starts on the active layer before it goes to its own.
     LayersToWrite& ActiveLayer();
@@ -134,7 +136,7 @@ public:
     const std::vector<std::string>& Names() const { return names_; }
 
 private:
-    acad::AcadDocument& doc_;
+    std::shared_ptr<acad::AcadDatabase> db_;
     std::vector<std::string> names_;  // in the order met
     std::vector<std::string> keys_;   // the same in capitals: the platform's names ignore case
 };

@@ -182,7 +182,7 @@ LayersToWrite& LayersToWrite::Layer(const std::string& name) {
 }
 
 LayersToWrite& LayersToWrite::ActiveLayer() {
-    if (auto active = doc_.ActiveLayer()) Layer(active->Name());
+    if (auto active = db_->ActiveLayer()) Layer(active->Name());
     return *this;
 }
 
@@ -201,7 +201,7 @@ LayersToWrite& LayersToWrite::Object(const std::shared_ptr<acad::AcadObject>& ob
 
 void LayersToWrite::Require() const {
     for (const std::string& name : names_)
-        if (auto layer = doc_.Database()->FindLayer(name); layer && layer->Lock())
+        if (auto layer = db_->FindLayer(name); layer && layer->Lock())
             com::Raise(com::ErrorCode::OnLockedLayer, layer->Name());
 }
 
