@@ -90,6 +90,14 @@ struct Band {
     void Upright(const std::string& text, double x, double t) const {
         AddProfileText(block, text, x, top.y - 1.25 * t, t, kAlignMiddleRight, kUpright, profile_layer::kData);
     }
+    // The layers of the band's data, ticks and, when it has them, label and bottom line.
+    void RequireLayers(bool labelled, bool lastBand) const {
+        namespace pl = profile_layer;
+        if (labelled)
+            RequireProfileLayers(block, {pl::kLabel, pl::kData, pl::kDimension, lastBand ? pl::kFrame : pl::kDimension});
+        else
+            RequireProfileLayers(block, {pl::kData, pl::kDimension});
+    }
 };
 
 }  // namespace
@@ -138,6 +146,7 @@ std::vector<double> Profile::DrawHorizontalBand(acad::AcadBlock& BlockDef, std::
         }
     };
 
+    band.RequireLayers(true, IsLastBandIndicator == 0);
     band.Label(settings, height);
     AddBandSeparator(BlockDef, band.top.x, band.top.y, height);
     double runStart = 0, runWidth = 0;
@@ -181,6 +190,7 @@ std::vector<double> Profile::DrawVerticalBand(acad::AcadDocument& AcadActiveDocu
     const double height =
         2 * t + GetTextLengthOnDrawing(AcadActiveDocument, number(ListItem(BandDataString, data.upper)), TextStyle, t);
 
+    band.RequireLayers(true, lastBand);
     band.Label(settings, height);
     double s = 0;
     for (int32_t i = 1; i <= data.upper; i += step) {
@@ -252,6 +262,7 @@ Variant Profile::DrawDistanceDataBand(acad::AcadDocument& AcadActiveDocument, ac
         height = 2 * t + GetTextLengthOnDrawing(AcadActiveDocument, number(last()), TextStyle, t);
     }
 
+    band.RequireLayers(DrawBandLabel == 1, IsLastBandIndicator == 0);
     for (int32_t i = 1; i <= data.upper; i += step) {
         const double d = vb::Val(data[i]);
         std::string first, second;
@@ -294,6 +305,7 @@ void Profile::AddBandArrow(acad::AcadBlock& BlockDef, const double& X1, const do
     MiddleText.GetBoundingBox(low, high);
     const double w = high[0] - low[0];
     if (3 * th + w > X2 - X1) return;
+    RequireProfileLayers(BlockDef, {profile_layer::kDimension});
 
     const double ym = Y - BandHeight / 2;
     const double middle = (X1 + X2) / 2;
@@ -309,6 +321,7 @@ void Profile::AddBandArrow(acad::AcadBlock& BlockDef, const double& X1, const do
 
 void Profile::AddBandTick(acad::AcadBlock& BlockDef, const double& X, const double& Y, const double& TickHeight) {
     RequireFinite("a place or height of the tick", {X, Y, TickHeight});
+    RequireProfileLayers(BlockDef, {profile_layer::kDimension});
     AddProfileLine(BlockDef, X, Y, X, Y - TickHeight, profile_layer::kDimension);
 }
 

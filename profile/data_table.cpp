@@ -96,6 +96,9 @@ void Profile::DrawProfileTable(acad::AcadDocument& AcadActiveDocument, acad::Aca
     // A short record fails before the first band is drawn.
     PartsEntry(ArProfileDataStrings, pe::kCount - 1);
     const std::string& lengths = PartsEntry(ArProfileDataStrings, pe::kLengths);
+    // A later band or the frame refused would leave the bands before it.
+    RequireProfileLayers(BlockDef, {profile_layer::kLabel, profile_layer::kData, profile_layer::kDimension,
+                                    profile_layer::kFrame});
 
     std::vector<double> bandPoint = RefPoint;
     const int16_t n = static_cast<int16_t>(vb::Count16(order.size()) - 1);
@@ -144,6 +147,7 @@ void Profile::CompleteProfileFrame(acad::AcadBlock& BlockDef, const std::vector<
     const double plotLeft = origin.x - 10 * h;
     const double columnLeft = plotLeft - BandLabelsPartLength;
     const double plotRight = origin.x + PlotAreaLength - 10 * h;
+    RequireProfileLayers(BlockDef, {profile_layer::kFrame, profile_layer::kLabel});
 
     AddProfileLine(BlockDef, columnLeft, origin.y, plotLeft, origin.y, profile_layer::kFrame);
     AddProfileLine(BlockDef, columnLeft, origin.y, columnLeft, bottom, profile_layer::kFrame);

@@ -129,6 +129,7 @@ std::vector<double> Profile::DrawPlotAreaFrame(acad::AcadBlock& BlockDef, const 
     const double height = (1.5 * h + general_->RoundUp(highest - DatumElevation)) * VerticalExaggeration;
 
     const double left = ref.x - kMarginHeights * h;
+    RequireProfileLayers(BlockDef, {pl::kFrame});
     auto frame = BlockDef.AddLightWeightPolyline(
         {left, ref.y, left, ref.y + height, left + length, ref.y + height, left + length, ref.y});
     frame->SetClosed(true);

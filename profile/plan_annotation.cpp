@@ -146,6 +146,7 @@ void WriteStationOn(ViewStyle& viewStyle, const plan::Path& path, double station
     RequireTextHeight(h, "station");
     RequireFinite("the plan line", path.coordinates);
     RequireFinite("the station or correction angle", {station, correctionAngle});
+    RequireProfileLayers(block, {pl::kPlanStations});
     const PlanSpot p = PlanLine(path).Find(station);
     const Segment& s = p.along;
     // The unit direction of the segment; one without length points as a zero angle does
@@ -166,6 +167,7 @@ void WriteNameOn(ViewStyle& viewStyle, const plan::Path& path, double station, a
     RequireTextHeight(h, "name");
     RequireFinite("the plan line", path.coordinates);
     RequireFinite("the station or correction angle", {station, correctionAngle});
+    RequireProfileLayers(block, {pl::kPlanTitle});
     const PlanSpot p = PlanLine(path).Find(station);
     const Segment& s = p.along;
     const double rotation = viewStyle.GetTextRotation(s.x1, s.y1, s.x2, s.y2, correctionAngle);

@@ -25,6 +25,12 @@ public:
     std::string_view TypeName() const override { return "Profile"; }
     const com::DispatchTable& Table() const override;
 
+    // The methods that draw into a profile or plan block and put each entity on its profile
+    // layer (plot frame, ground line, sections, connected and crossing pipes, table, bands,
+    // ticks, separators, arrows, plan stations and names) meet those layers and the active
+    // layer, where every entity starts, before the first: a layer missing raises Missing
+    // layer, one locked On locked layer, with nothing drawn.
+
     // ---- Line names from manhole labels (profile/line_names.cpp) ----
     std::string GetManholeLabelDelimiter(const std::string& ManholeLabel);
     // A manhole prefix is stripped and the shortened label written back; "Main" for a

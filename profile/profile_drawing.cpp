@@ -76,6 +76,17 @@ std::shared_ptr<acad::AcadLWPolyline> AddProfilePolyline(acad::AcadBlock& block,
     return polyline;
 }
 
+void RequireProfileLayers(const acad::AcadBlock& block, std::initializer_list<std::string_view> layers) {
+    const auto drawing = block.Database();
+    LayersToWrite written(block);
+    written.ActiveLayer();
+    for (std::string_view layer : layers) {
+        if (!drawing->FindLayer(layer)) Raise(ErrorCode::MissingLayer, std::string(layer));
+        written.Layer(std::string(layer));
+    }
+    written.Require();
+}
+
 StationFormatIndexes ReadStationFormatIndexes(std::string_view stationsSettings) {
     constexpr int32_t kPrecision = 2;
     constexpr int32_t kDecimals = 3;

@@ -8,6 +8,7 @@
 //   AddProfileText(BlockDef, "0+020", ref.x + 20, ref.y, h, kAlignCenter, 0, profile_layer::kLabel);
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -79,6 +80,12 @@ std::shared_ptr<acad::AcadLine> AddProfileLine(acad::AcadBlock& block, double x1
                                                std::string_view layer = {});
 std::shared_ptr<acad::AcadLWPolyline> AddProfilePolyline(acad::AcadBlock& block, const std::vector<double>& vertices,
                                                          std::string_view layer = {});
+
+// Met before a method that draws into a profile block inserts anything, so that a refusal
+// leaves nothing behind: each of `layers`, where its entities go, exists (MissingLayer
+// naming it), and neither they nor the active layer, where every new entity starts, is
+// locked (OnLockedLayer).
+void RequireProfileLayers(const acad::AcadBlock& block, std::initializer_list<std::string_view> layers);
 
 // A probe entity deleted at the end: Restore() at the normal end lets a failing delete
 // through; on an error path the original error propagates.

@@ -132,6 +132,7 @@ void Profile::DrawGroundLine(acad::AcadBlock& BlockDef, const std::vector<double
         vertices.push_back(ref.x + points[k]);
         vertices.push_back(LevelY(ref, points[k + 1], DatumElevation, VerticalExaggeration));
     }
+    RequireProfileLayers(BlockDef, {pl::kGround});
     AddProfilePolyline(BlockDef, vertices, pl::kGround);
 }
 
@@ -220,6 +221,7 @@ void Profile::DrawConnectedAndCrossing(acad::AcadDocument& AcadActiveDocument, a
     std::vector<SectionRecord> records;
     if (connectedShown && !ConnectedString.empty()) ReadSectionRecords(ConnectedString, kConnectedPipeItems, records);
     if (crossingShown && !CrossingString.empty()) ReadSectionRecords(CrossingString, kCrossingItems, records);
+    if (!records.empty()) RequireProfileLayers(BlockDef, {pl::kPipe, pl::kDimension, pl::kData});
 
     // The leaders placed so far: x and y of both ends of each horizontal segment. The
     // all-zero entry stands for the first until it is placed.
@@ -253,6 +255,7 @@ void Profile::DrawPipeSectionOnProfile(acad::AcadBlock& BlockDef, const std::vec
     RequireFinite("the span or rise", {Span, Rise});
     const double v = VerticalExaggeration;
     RequireExaggeration(v);
+    RequireProfileLayers(BlockDef, {pl::kPipe});
     const double n = NumCells;
     for (int32_t k = 1; k <= NumCells; ++k) {
         if (ShapeIndex != 0) {

@@ -223,7 +223,44 @@ TEST_F(Bands, CoordinatesKeepClearOfNodesOnlyWhenAskedTo) {
     EXPECT_THAT(Texts(kData), ElementsAre(Upright("E 1000.12", 121), Upright("N 2000.46", 123)));
 }
 
-TEST_F(Bands, TicksAndSeparatorsAreTheSameLine) {
+TEST_F(Bands, TicksAndSeparatorsAreTheSameLineAndNothingIsDrawnWhereALayerWouldRefuse) {
+    // Every helper that puts its entities on profile layers meets them and the active layer,
+    // where each entity starts, before the first: else what it drew stays there.
+    doc = NewProjectDrawing();  // without the profile layers
+    block = doc->Blocks()->Add({0, 0, 0}, "Bare");
+    auto middle = doc->ModelSpace()->AddText("PVC", {50, 48, 0}, 1);
+    std::vector<std::string> part(22);
+    part[2] = ";30";
+    const std::vector<std::function<void()>> calls{
+        [&] { profile.AddBandTick(*block, 5, 10, 2); },
+        [&] { profile.AddBandSeparator(*block, 5, 10, 2); },
+        [&] { profile.CompleteProfileFrame(*block, ref, {100, 0}, 10, 95, 100, 1, "Standard", "L", 0, 1, 2); },
+        [&] { profile.DrawPipeSectionOnProfile(*block, {100, 50}, 1, 1, 1, 2, 10); },
+        [&] { profile.AddBandArrow(*block, 0, 100, 50, 3, *middle); },
+        [&] { profile.DrawPlotAreaFrame(*block, ref, part, Settings(), 100, 10); },
+        [&] { profile.DrawGroundLine(*block, ref, ";0;101;30;102", 95, 10); },
+        [&] { Horizontal("1;Material;0;0", ";30", ";PVC", 13); },
+        [&] { Vertical("1;Ground;1;0", ";30", ";100;101", 14); },
+        [&] { Distances("9;Stations;2;0;0;20;1", ";30", ";0;0;30;30", 18); },
+        [&] { profile.DrawProfileTable(*doc, *block, ref, part, Settings(), 10, 95, 100, "L", 0, 1); },
+        [&] {
+            profile.DrawConnectedAndCrossing(*doc, *block, ref, ";10;98.5;0;300;300;1", "", Settings(), 90, 10, "Metric");
+        },
+        [&] { profile.WritePlanStation({0, 0, 100, 0}, 50, *block, "0+050", 1, 0); },
+        [&] { profile.WritePlanName({0, 0, 100, 0}, 50, *block, "L", 1, 0); },
+    };
+    auto refused = [&](ErrorCode error) {
+        for (std::size_t k = 0; k < calls.size(); ++k) {
+            EXPECT_EQ(ErrorOf(calls[k]), error) << k;
+            EXPECT_EQ(block->Count(), 0) << k;
+        }
+    };
+    refused(ErrorCode::MissingLayer);
+    profile.CreateProfileLayers(*doc);
+    doc->ActiveLayer()->SetLock(true);
+    refused(ErrorCode::OnLockedLayer);
+    doc->ActiveLayer()->SetLock(false);
+
     profile.AddBandTick(*block, 5, 10, 2);
     profile.AddBandSeparator(*block, 5, 10, 2);
     EXPECT_THAT(Lines(kDimension), ElementsAre(Near({5, 10, 5, 8}), Near({5, 10, 5, 8})));
