@@ -122,15 +122,6 @@ void RequireBlock(acad::AcadDocument& doc, std::string_view name) {
     }
 }
 
-void RequireLayer(acad::AcadDocument& doc, const std::string& name) {
-    try {
-        doc.Layers()->Item(Variant(name));
-    } catch (const com::Error& e) {
-        if (e.Code() == ErrorCode::KeyNotFound) Raise(ErrorCode::MissingLayer, name);
-        throw;
-    }
-}
-
 // Label block and arrow record: no kind word, the network and the key; the owner by label
 // and by identifier.
 void WriteLinkRecord(const std::shared_ptr<acad::AcadBlockReference>& object, std::string_view type,
@@ -192,15 +183,20 @@ std::vector<std::shared_ptr<acad::AcadEntity>> InsertLabel(ViewStyle& self, Gene
     const std::string annotationLayer = network + std::string(labels::kAnnotationLayerSuffix);
     const std::string arrowLayer = network + std::string(labels::kArrowLayerSuffix);
     const std::string_view labelBlock = labels::LabelBlockOf(type);
-    // Everything the insertion needs is there before the first object goes in.
+    // Everything the insertion needs is there, and the layers of what goes in are open,
+    // before the first object goes in: one inserted on a locked layer could be neither
+    // written nor taken out again.
+    LayersToWrite layers(doc);
     if (lines) {
         RequireBlock(doc, labelBlock);
-        if (!how.network) RequireLayer(doc, annotationLayer);
+        layers.Insertion(labelBlock);
+        if (!how.network) layers.Destination(annotationLayer);
     }
     if (arrow) {
         RequireBlock(doc, labels::kArrowBlock);
-        RequireLayer(doc, arrowLayer);
+        layers.Insertion(labels::kArrowBlock).Destination(arrowLayer);
     }
+    layers.Require();
     const labels::Anchor anchor =
         labels::ReadAnchor(self.GetAnnoXYTheta(entity, pipe ? "Pipe" : "Node", how.correction));
     const acad::Point3 at{anchor.x, anchor.y, 0};

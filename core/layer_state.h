@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/general.h"
@@ -129,6 +130,13 @@ public:
     LayersToWrite& Layer(const std::string& name);
     // A new entity starts on the active layer before it goes to its own.
     LayersToWrite& ActiveLayer();
+    // The layer a new entity goes to. One the drawing lacks is refused at once with the
+    // platform's missing-layer error: the entity would stay where it was made.
+    LayersToWrite& Destination(const std::string& name);
+    // A block about to be inserted: the reference starts on the active layer, and each of its
+    // attributes takes its definition's layer, the reference's for one defined on "0". A
+    // block not defined adds the active layer alone.
+    LayersToWrite& Insertion(std::string_view blockName);
     LayersToWrite& Entity(const acad::AcadEntity& entity);
     // Anything but a live entity adds nothing.
     LayersToWrite& Object(const std::shared_ptr<acad::AcadObject>& object);

@@ -2,6 +2,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/general.h"
@@ -183,6 +184,24 @@ LayersToWrite& LayersToWrite::Layer(const std::string& name) {
 
 LayersToWrite& LayersToWrite::ActiveLayer() {
     if (auto active = db_->ActiveLayer()) Layer(active->Name());
+    return *this;
+}
+
+LayersToWrite& LayersToWrite::Destination(const std::string& name) {
+    if (!db_->FindLayer(name)) com::Raise(com::ErrorCode::MissingLayer, name);
+    return Layer(name);
+}
+
+LayersToWrite& LayersToWrite::Insertion(std::string_view blockName) {
+    ActiveLayer();
+    auto block = db_->FindBlock(blockName);
+    if (!block) return *this;
+    const int32_t count = block->Count();
+    for (int32_t i = 0; i < count; ++i) {
+        auto definition = std::dynamic_pointer_cast<acad::AcadAttribute>(block->Item(i));
+        if (!definition || definition->Constant() || acad::SameSymbolName(definition->Layer(), "0")) continue;
+        Layer(definition->Layer());
+    }
     return *this;
 }
 

@@ -8,6 +8,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "annotation/label_context.h"
+#include "annotation/label_names.h"
+#include "annotation/view_style.h"
 #include "core/element_records.h"
 #include "core/finite_reals.h"
 #include "core/general.h"
@@ -16,8 +19,6 @@
 #include "core/reference_lists.h"
 #include "crossing/crossing.h"
 #include "crossing/low_high.h"
-#include "annotation/label_context.h"
-#include "annotation/view_style.h"
 #include "editing/editing.h"
 #include "editing/label_numbers.h"
 #include "editing/pipe_follow_ups.h"
@@ -548,13 +549,22 @@ std::shared_ptr<acad::AcadBlockReference> Editing::InsertNode(acad::AcadDocument
                                                               const std::string& NetworkType,
                                                               acad::AcadSelectionSet& SetExistingNodes,
                                                               ConversionIndex* index) {
+    // The node and its label go in on the active layer and move to their own, which must be
+    // there and open: a node inserted on a locked layer could not be taken out again.
+    const std::string layer = NetworkLayer(NetworkName);
+    LayersToWrite layers(AcadActiveDocument);
+    layers.Insertion(kNodeBlockName)
+        .Destination(layer)
+        .Insertion(labels::LabelBlockOf(NetworkType + "Node"))
+        .Layer(NetworkName + std::string(labels::kAnnotationLayerSuffix));
+    layers.Require();
     const std::string label = index ? index->nodeLabels.Allocate()
                                     : GetNextLabel(AcadActiveDocument, NetworkName, NetworkType + "Node");
     general_->CreateStandardBlock(AcadActiveDocument, "Node");
     auto node = AcadActiveDocument.ModelSpace()->InsertBlock({x, y, 0}, std::string(kNodeBlockName), 1, 1, 1, 0);
     try {
         NewNodeRecord(node, NetworkName, NetworkType, label).Write();
-        node->SetLayer(NetworkLayer(NetworkName));
+        node->SetLayer(layer);
         InsertLabels(AcadActiveDocument, *node, index);
         SetExistingNodes.AddItems({node});
     } catch (...) {

@@ -180,6 +180,13 @@ TEST_F(LabelInsertion, AFailedInsertionLeavesNothingAndTheOwnerAsItWas) {
     EXPECT_THAT(erasures->flags, ElementsAre(0, 0));
     EXPECT_EQ(general.CheckEventsFlag(*doc), 1);
     doc->Layers()->Item(Variant("Main - Network"))->SetLock(false);
+    // A label made on a locked active layer could be neither written nor taken out again.
+    doc->Layers()->Item(Variant("0"))->SetLock(true);
+    for (const std::shared_ptr<acad::AcadEntity>& owner : std::vector<std::shared_ptr<acad::AcadEntity>>{pipe, c.nodes[0].block}) {
+        EXPECT_EQ(ErrorOf([&] { vs.InsertAnnotationsForNewEntity(*doc, *owner, 0); }), ErrorCode::OnLockedLayer);
+        expectUnchanged("active layer locked");
+    }
+    doc->Layers()->Item(Variant("0"))->SetLock(false);
     ExpectSound();
 }
 

@@ -412,6 +412,12 @@ TEST_F(ConversionAlone, ANodeThatCannotBePlacedGoesAgain) {
               ErrorCode::MissingLayer);
     EXPECT_EQ(EntityCount(), before);
     EXPECT_EQ(nodes->Count(), 0);
+    // Nor on a locked active layer, where it is made and could not be taken out again.
+    doc->Layers()->Item(Variant("0"))->SetLock(true);
+    EXPECT_EQ(ErrorOf([&] { editing.CreateNewNode(*doc, 1, 2, "Sewer", "Gravity", *nodes); }),
+              ErrorCode::OnLockedLayer);
+    EXPECT_EQ(EntityCount(), before);
+    doc->Layers()->Item(Variant("0"))->SetLock(false);
     for (double nan : {std::nan(""), -HUGE_VAL})
         EXPECT_EQ(ErrorOf([&] { editing.CreateNewNode(*doc, 1, nan, "Sewer", "Gravity", *nodes); }),
                   ErrorCode::InvalidProcedureCall);
