@@ -282,11 +282,14 @@ std::shared_ptr<acad::AcadSelectionSet> Editing::GetEntitiesToConvert(acad::Acad
                             Variant(SafeArray::FromVariants(
                                 {Variant("<or"), Variant("LWPOLYLINE"), Variant("LINE"), Variant("or>")})));
 
-        // Entities that already carry a record belong to the library, whatever they are.
+        // Entities that already carry a record belong to the library, whatever they are. What
+        // lies on a locked layer is passed over as a selection passes over it, lines and
+        // polylines alike: converting would take it off the layer the user locked.
         int32_t count = set->Count();
         for (int32_t i = 0; i < count;) {
             auto entity = set->Item(i);
-            if (!ElementRecord::Read(entity).Exists()) {
+            if (!ElementRecord::Read(entity).Exists() &&
+                !AcadActiveDocument.Layers()->Item(Variant(entity->Layer()))->Lock()) {
                 ++i;
                 continue;
             }
@@ -304,9 +307,6 @@ std::shared_ptr<acad::AcadSelectionSet> Editing::GetEntitiesToConvert(acad::Acad
             acad::Point3 from = line->StartPoint(), to = line->EndPoint();
             set->RemoveItems({line});
             --count;
-            // Passed over before its copy goes in, as a selection passes over what lies on a
-            // locked layer: on a locked active layer the copy could not go again.
-            if (AcadActiveDocument.Layers()->Item(Variant(line->Layer()))->Lock()) continue;
             auto polyline = AcadActiveDocument.ModelSpace()->AddLightWeightPolyline({from[0], from[1], to[0], to[1]});
             try {
                 line->Delete();

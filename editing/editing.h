@@ -41,8 +41,8 @@ public:
                              const std::string& ElementType);
 
     // ---- Converting entities (editing/convert_entities.cpp) ----
-    // The user's lines and polylines, lines replaced by polylines, tagged entities left out;
-    // never raises: a failure gives the set as far as it got (Nothing when it could not be made).
+    // The user's lines and polylines, lines replaced by polylines, tagged entities and what
+    // lies on a locked layer left out; never raises: a failure gives the set as far as it got (Nothing when it could not be made).
     std::shared_ptr<acad::AcadSelectionSet> GetEntitiesToConvert(acad::AcadDocument& AcadActiveDocument);
     // Refuses an empty set and a network that is not defined with that type before anything
     // changes. A failure midway keeps and counts the pipes made before it.

@@ -292,15 +292,16 @@ TEST_F(Conversion, PickingLeavesOutTaggedEntitiesAndNeverRaises) {
     ASSERT_NE(picked, nullptr);
     EXPECT_EQ(picked->Count(), 0);
 
-    // A line on a locked layer stays as it is, without a copy, and out of the set; drawn on
-    // the active layer, the copy would lie on a locked layer too.
+    // A line or polyline on a locked layer stays as it is, without a copy, and out of the set;
+    // drawn on the active layer, a line's copy would lie on a locked layer too.
     doc->SetActiveLayer(doc->Layers()->Add("Fixed"));
     auto fixed = doc->ModelSpace()->AddLine({0, 20, 0}, {5, 20, 0});
+    auto fixedPolyline = Polyline({0, 25, 5, 25});
     auto free = doc->ModelSpace()->AddLine({0, 30, 0}, {5, 30, 0});
     free->SetLayer("0");
     doc->Layers()->Item(Variant("Fixed"))->SetLock(true);
     const std::size_t before = EntityCount();
-    doc->Utility()->QueueSelection({fixed, plain, free});
+    doc->Utility()->QueueSelection({fixed, plain, fixedPolyline, free});
     picked = editing.GetEntitiesToConvert(*doc);
     EXPECT_FALSE(fixed->Erased());
     EXPECT_TRUE(free->Erased());

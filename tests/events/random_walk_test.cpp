@@ -334,10 +334,10 @@ private:
             }
         }
         doc_->Utility()->QueueSelection(drawn);
-        // A line on a locked layer cannot be replaced: the pick passes over it.
+        // The pick passes over what lies on a locked layer.
         int picked = 0;
         for (const Entity& e : drawn)
-            if (!(e->DxfName() == "LINE" && doc_->Database()->FindLayer(e->Layer())->Lock())) ++picked;
+            if (!doc_->Database()->FindLayer(e->Layer())->Lock()) ++picked;
         auto set = editing_->GetEntitiesToConvert(*doc_);
         if (!set || set->Count() != picked) throw WalkFailure{"the picking did not give the drawn entities"};
         if (picked < count) Refused("a line on a locked layer");
