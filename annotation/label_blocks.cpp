@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "annotation/format_table.h"
-#include "annotation/label_layout.h"
 #include "annotation/label_names.h"
 #include "annotation/view_style.h"
 #include "core/layer_state.h"
+#include "core/project_record.h"
+#include "core/reference_lists.h"
 #include "platform/vb_convert.h"
 
 namespace fluvanet {
@@ -23,6 +24,8 @@ using com::Variant;
 namespace {
 
 constexpr Point3 kOrigin{0, 0, 0};
+// ";;" & the style name; empty in the settings of an active style that no point carries.
+constexpr int32_t kStyleNameSetting = 1;
 constexpr int32_t kNormalMode = 0;
 constexpr const char* kLayerZero = "0";
 
@@ -154,19 +157,36 @@ void ViewStyle::InitializeAttributeBlocks(acad::AcadDocument& AcadActiveDocument
 
 namespace labels {
 
-void DefineBlocksUnlessReady(ViewStyle& viewStyle, acad::AcadDocument& doc, const Variant& arAnnoFormat,
+Variant ActiveFormatTable(ViewStyle& viewStyle, acad::AcadDocument& doc) {
+    const Variant settings = viewStyle.GetActiveViewStyleSettingsArray(doc);
+    // Read only when it is to be told.
+    auto activeName = [&doc] {
+        return refs::TrailingItems(ProjectRecord::Read(doc).Text(project_entry::kViewStyles))
+            .at(view_style_item::kActiveStyle);
+    };
+    if (vb::CStr(settings.Array().Get(kStyleNameSetting)).empty())
+        com::Raise(ErrorCode::KeyNotFound,
+                   "no usable active view style: the drawing holds no view style \"" + activeName() + "\"");
+    try {
+        return viewStyle.GetAnnotationFormatArray(settings);
+    } catch (const com::Error& e) {
+        throw com::Error(e.Number(), "no usable active view style: the settings of \"" + activeName() +
+                                         "\" cannot be read: " + e.Description());
+    }
+}
+
+void DefineBlocksUnlessReady(ViewStyle& viewStyle, acad::AcadDocument& doc,
                              const std::set<std::string>& elementTypes) {
+    const Variant arAnnoFormat = ActiveFormatTable(viewStyle, doc);
     const std::vector<int16_t> counts = viewStyle.GetNumberOfAnnotationStrings(arAnnoFormat);
-    const AnnoFormatTable table(arAnnoFormat);
     bool ready = true;
+    for (int32_t b = 0; b <= kArrowIndex && ready; ++b) ready = BlockIfAny(doc, BlockName(b)) != nullptr;
     for (const std::string& type : elementTypes) {
-        for (int32_t b = 0; b < kLabelBlockCount; ++b) {
+        for (int32_t b = 0; b < kLabelBlockCount && ready; ++b) {
             const int16_t lines = counts[static_cast<std::size_t>(b)];
             if (kLabelBlocks[b].name != LabelBlockOf(type) || lines <= 0) continue;
-            auto block = BlockIfAny(doc, kLabelBlocks[b].name);
-            ready = ready && block && HoldsLines(*block, lines);
+            ready = HoldsLines(*BlockIfAny(doc, kLabelBlocks[b].name), lines);
         }
-        if (ArrowShown(table, type)) ready = ready && BlockIfAny(doc, kArrowBlock);
     }
     if (!ready) viewStyle.DefineAttributeBlocks(doc, arAnnoFormat);
 }

@@ -11,11 +11,16 @@
 
 namespace fluvanet::labels {
 
-// Builds the five blocks from the table (`DefineAttributeBlocks`) unless the drawing holds
-// what labelling elements of these types under it needs: the label block of each type
-// whose kind shows lines, with an attribute for each line, and the arrow block where a
-// pipe type shows arrows. Blocks that are ready are left as they are.
-void DefineBlocksUnlessReady(ViewStyle& viewStyle, acad::AcadDocument& doc, const com::Variant& arAnnoFormat,
-                             const std::set<std::string>& elementTypes);
+// The active view style's annotation format table. A drawing without a usable one (no
+// style point of the active style's name, or settings that cannot be read) raises an error
+// that says so and names the style it looked for.
+com::Variant ActiveFormatTable(ViewStyle& viewStyle, acad::AcadDocument& doc);
+
+// Called before an operation's first write, so that the labels it draws find their blocks:
+// when any of the five label and arrow blocks is missing, or the label block of one of
+// these element types holds fewer attributes than the lines its kind shows, the five are
+// built from the active view style's table (`DefineAttributeBlocks`). Blocks that are ready
+// are left as they are.
+void DefineBlocksUnlessReady(ViewStyle& viewStyle, acad::AcadDocument& doc, const std::set<std::string>& elementTypes);
 
 }  // namespace fluvanet::labels

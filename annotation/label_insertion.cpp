@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "annotation/format_table.h"
+#include "annotation/label_blocks.h"
 #include "annotation/label_context.h"
 #include "annotation/label_layout.h"
 #include "annotation/label_names.h"
@@ -241,7 +242,7 @@ std::vector<std::shared_ptr<acad::AcadEntity>> InsertLabel(ViewStyle& self, Gene
 void ViewStyle::InsertAnnotationsForNewEntity(acad::AcadDocument& AcadActiveDocument, acad::AcadEntity& Entity,
                                               const double& CorrectionAngleForCS) {
     RequireFinite("the correction angle", CorrectionAngleForCS);
-    Variant table = GetAnnotationFormatArray(GetActiveViewStyleSettingsArray(AcadActiveDocument));
+    Variant table = labels::ActiveFormatTable(*this, AcadActiveDocument);
     Variant lines = GetAnnotationStrings(AcadActiveDocument, Entity, table);
     InsertLabel(*this, *general_, AcadActiveDocument, Entity, {lines, table, std::nullopt, CorrectionAngleForCS});
 }

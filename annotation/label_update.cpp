@@ -1,11 +1,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "annotation/format_table.h"
+#include "annotation/label_blocks.h"
 #include "annotation/label_context.h"
 #include "annotation/label_layout.h"
 #include "annotation/label_names.h"
@@ -49,6 +51,16 @@ void ViewStyle::ApplyAnnotationsToNetwork(acad::AcadDocument& AcadActiveDocument
     // Collected before the loop: the labels inserted in it are not in the set and survive.
     auto set = general_->GetNetworkSet(AcadActiveDocument, NetName, 0);
     std::vector<std::shared_ptr<acad::AcadEntity>> entities = general_->SelectionSetToArray(*set);
+    // Read before the first write: their types tell which blocks the new labels take, and
+    // those are made sure of before it.
+    std::vector<ElementRecord> records;
+    std::set<std::string> types;
+    for (const auto& entity : entities) {
+        records.push_back(ElementRecord::Read(entity));
+        const std::string type = records.back().ElementType();
+        if (element_type::IsPipe(type) || element_type::IsNode(type)) types.insert(type);
+    }
+    if (!types.empty()) labels::DefineBlocksUnlessReady(*this, AcadActiveDocument, types);
     auto annotationLayer =
         general_->CreateStandardLayer(AcadActiveDocument, NetName, std::string(labels::kAnnotationLayerType));
     auto arrowLayer = general_->CreateStandardLayer(AcadActiveDocument, NetName, std::string(labels::kArrowLayerType));
@@ -72,14 +84,14 @@ void ViewStyle::ApplyAnnotationsToNetwork(acad::AcadDocument& AcadActiveDocument
     std::vector<ElementRecord> owners;
     std::vector<std::shared_ptr<acad::AcadEntity>> inserted, old;
     try {
-        for (const auto& entity : entities) {
-            ElementRecord record = ElementRecord::Read(entity);
-            const std::string type = record.ElementType();
+        for (std::size_t i = 0; i < entities.size(); ++i) {
+            const std::shared_ptr<acad::AcadEntity>& entity = entities[i];
+            const std::string type = records[i].ElementType();
             if (element_type::IsPipe(type) || element_type::IsNode(type)) {
                 Variant lines = GetAnnotationStrings(AcadActiveDocument, *entity, ArAnnoFormat);
                 auto made = labels::InsertForNetwork(*this, *general_, AcadActiveDocument, *entity, lines,
                                                      ArAnnoFormat, NetName, CorrectionAngleForCS);
-                owners.push_back(std::move(record));
+                owners.push_back(std::move(records[i]));
                 inserted.insert(inserted.end(), made.begin(), made.end());
             } else if (type == element_type::kAnnotation || type == element_type::kArrow) {
                 old.push_back(entity);

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "annotation/label_blocks.h"
 #include "annotation/label_context.h"
 #include "annotation/label_names.h"
 #include "annotation/view_style.h"
@@ -348,14 +349,15 @@ void Editing::CreateElementsInNetwork(acad::AcadDocument& AcadActiveDocument,
                                                        "\", not \"" + NetworkType + "\"");
     }
 
+    // Read before anything changes: without a usable active view style nothing is labelled.
+    const Variant format = labels::ActiveFormatTable(*viewStyle_, AcadActiveDocument);
+
     UnlockedLayersGuard unlocked(*general_, AcadActiveDocument);
     std::shared_ptr<acad::AcadSelectionSet> existingNodes =
         IsExistingNetwork ? general_->GetNetworkSet(AcadActiveDocument, NetworkName, kNodesOnly)
                           : general_->InitializeSelectionSet(AcadActiveDocument, std::string(kExistingNodesSet));
     for (const char* layerType : {"Network", "Annotation", "Arrow"})
         general_->CreateStandardLayer(AcadActiveDocument, NetworkName, layerType);
-    Variant settings = viewStyle_->GetActiveViewStyleSettingsArray(AcadActiveDocument);
-    Variant format = viewStyle_->GetAnnotationFormatArray(settings);
     viewStyle_->DefineAttributeBlocks(AcadActiveDocument, format);
     std::shared_ptr<acad::AcadSelectionSet> lowHigh =
         general_->InitializeSelectionSet(AcadActiveDocument, std::string(kLowHighSet));

@@ -128,7 +128,8 @@ public:
     bool GetSplitPipeAndPoint(acad::AcadDocument& AcadActiveDocument,
                               std::shared_ptr<acad::AcadLWPolyline>& SplitPipeEntity, acad::Point3& SplitPoint);
     // The two halves and the node block, bare, on the split pipe's layer; a failure takes
-    // out again what the call inserted.
+    // out again what the call inserted. Missing label blocks are defined first, from the
+    // active view style, for the record step's labels.
     void CreateSplitEntities(acad::AcadDocument& AcadActiveDocument, acad::AcadLWPolyline& SplitPipeEntity,
                              const acad::Point3& SplitPoint, std::shared_ptr<acad::AcadLWPolyline>& NewPipeEntity1,
                              std::shared_ptr<acad::AcadLWPolyline>& NewPipeEntity2,
@@ -165,7 +166,8 @@ public:
     // The merged polyline, without a record, from the free end of the end pipe with the
     // higher start invert, on the layer of the first pipe of the set. The pipes in chain
     // order and their crossing lists, in set order, come back in the outputs. A set that is
-    // no single line raises before anything is drawn.
+    // no single line raises before anything is drawn; missing label blocks are defined
+    // first, from the active view style, for the record step's label.
     std::shared_ptr<acad::AcadLWPolyline> CreateMergedPipe(
         acad::AcadDocument& AcadActiveDocument, acad::AcadSelectionSet& SetPipesToMerge,
         std::vector<std::shared_ptr<acad::AcadEntity>>& ArFinalSequencePipes, std::string& CrossPointLabelsString,

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "annotation/label_blocks.h"
+#include "annotation/view_style.h"
 #include "core/element_records.h"
 #include "core/general.h"
 #include "core/plan_arcs.h"
@@ -284,6 +286,8 @@ std::shared_ptr<acad::AcadLWPolyline> Editing::CreateMergedPipe(
     std::vector<ElementRecord> chain;
     for (std::size_t k : order) chain.push_back(pipes[k].record);
     MergeLayers(*general_, AcadActiveDocument, chain, layer).Require();
+    // And the label the record step draws finds its blocks.
+    labels::DefineBlocksUnlessReady(*viewStyle_, AcadActiveDocument, {chain.front().ElementType()});
 
     auto polyline = AcadActiveDocument.ModelSpace()->AddLightWeightPolyline(merged.coordinates);
     try {

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "annotation/label_blocks.h"
 #include "annotation/view_style.h"
 #include "core/element_records.h"
 #include "core/general.h"
@@ -249,6 +250,7 @@ void Editing::AssignMergedXdata(acad::AcadDocument& AcadActiveDocument, acad::Ac
                           general_->EntityNetworkFromCombined(first.Get(pipe_entry::kCombinedLabel)), old,
                           endNodesBefore, matchedBefore);
     written.Require();
+    labels::DefineBlocksUnlessReady(*viewStyle_, AcadActiveDocument, {first.ElementType()});
 
     std::vector<Variant> values = first.Values();
     values[pipe_entry::kStartInvert] = Variant(start.invert);

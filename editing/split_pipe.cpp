@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "annotation/label_blocks.h"
 #include "annotation/view_style.h"
 #include "core/element_records.h"
 #include "core/finite_reals.h"
@@ -191,6 +192,13 @@ void AddSplitRecordLayers(LayersToWrite& layers, acad::AcadDocument& doc, const 
         layers.Object(ObjectFromIdIfAlive(doc, refs::ReferenceKey(split.Text(entry))));
 }
 
+// The label blocks of the halves and the node.
+void DefineSplitLabelBlocks(ViewStyle& viewStyle, General& general, acad::AcadDocument& doc,
+                            const ElementRecord& split) {
+    const std::string pipeType = split.Text(pipe_entry::kElementType);
+    labels::DefineBlocksUnlessReady(viewStyle, doc, {pipeType, general.GetNodeTypeFromPipeType(pipeType)});
+}
+
 // What deleting the split pipe takes: its label block and arrow, each checked to be of its
 // kind, and the pipe itself last.
 std::vector<std::shared_ptr<acad::AcadEntity>> SplitDeletions(acad::AcadDocument& doc, acad::AcadLWPolyline& pipe,
@@ -259,7 +267,7 @@ void Editing::CreateSplitEntities(acad::AcadDocument& AcadActiveDocument, acad::
                                   std::shared_ptr<acad::AcadLWPolyline>& NewPipeEntity2,
                                   std::shared_ptr<acad::AcadBlockReference>& NewNodeEntity) {
     RequireFinite("the split point", {SplitPoint[0], SplitPoint[1]});
-    SplitPipeRecord(AcadActiveDocument, SplitPipeEntity);
+    const ElementRecord split = SplitPipeRecord(AcadActiveDocument, SplitPipeEntity);
     const Variant point = PointVariant(SplitPoint);
     // Elsewhere a half would have no length, or run off the pipe.
     if (general_->PointIsOnPolyline(point, SplitPipeEntity) != kInsidePipe)
@@ -278,8 +286,10 @@ void Editing::CreateSplitEntities(acad::AcadDocument& AcadActiveDocument, acad::
                                           {SplitPoint[0], SplitPoint[1]});
 
     const std::string layer = SplitPipeEntity.Layer();
-    // Every step of the split meets its locks here: a lock met later would stop it halfway.
+    // Every step of the split meets its locks here, and the labels of the record step find
+    // their blocks: either met later would stop the split halfway.
     SplitLayers(*general_, AcadActiveDocument, SplitPipeEntity).Require();
+    DefineSplitLabelBlocks(*viewStyle_, *general_, AcadActiveDocument, split);
     auto space = AcadActiveDocument.ModelSpace();
     std::vector<std::shared_ptr<acad::AcadEntity>> made;
     try {
@@ -337,6 +347,7 @@ void Editing::AssignSplitXdata(acad::AcadDocument& AcadActiveDocument, acad::Aca
     written.Entity(NewPipeEntity1).Entity(NewPipeEntity2).Entity(NewNodeEntity);
     AddSplitRecordLayers(written, AcadActiveDocument, network, split);
     written.Require();
+    DefineSplitLabelBlocks(*viewStyle_, *general_, AcadActiveDocument, split);
 
     const std::string newPipeLabel = GetNextLabel(AcadActiveDocument, network, pipeType);
     const std::string newNodeLabel = GetNextLabel(AcadActiveDocument, network, nodeType);

@@ -189,11 +189,7 @@ void Events::VerifyCopiedElements(acad::AcadDocument& AcadActiveDocument, std::s
         for (const CopiedPipe& pipe : network.pipes) types.insert(pipe.record.ElementType());
         for (const CopiedNode& node : network.nodes) types.insert(node.record.ElementType());
     }
-    if (!types.empty()) {
-        const Variant table =
-            viewStyle_->GetAnnotationFormatArray(viewStyle_->GetActiveViewStyleSettingsArray(AcadActiveDocument));
-        labels::DefineBlocksUnlessReady(*viewStyle_, AcadActiveDocument, table, types);
-    }
+    if (!types.empty()) labels::DefineBlocksUnlessReady(*viewStyle_, AcadActiveDocument, types);
 
     for (const std::string& id : copyIds) ChangedPipeObjectID = general_->ExcludeID(Variant(id), ChangedPipeObjectID);
     // Reported, erasing a copy would make the source forget what the copy still names.

@@ -6,6 +6,8 @@
 #include "bench/drawing_digest.h"
 #include "crossing/crossing_records.h"
 #include "crossing/low_high.h"
+#include "events/events.h"
+#include "platform/host_driver.h"
 #include "tests/annotation/label_drawing.h"
 #include "tests/editing/merging.h"
 #include "tests/support/profile_builder.h"
@@ -186,6 +188,74 @@ TEST_F(MergedPipe, DeletionsRunWithEventsOffAndPutTheFlagBack) {
     EXPECT_FALSE(ElementRecord::Read(merged.ObjectAs<acad::AcadObject>()).Exists());
     EXPECT_EQ(records(), damaged);
     EXPECT_EQ(NetworkFindings(*doc), findings);
+}
+
+TEST_F(MergedPipe, PurgedLabelBlocksAreDefinedAgainBeforeASplitMergeOrRelabellingWrites) {
+    Pipes p = Convert({{0, 0, 10, 0}, {10, 0, 20, 0}, {20, 0, 30, 0}});
+    // The user erases every label and arrow, and purges their blocks.
+    auto purge = [&] {
+        std::vector<std::shared_ptr<acad::AcadEntity>> labels;
+        for (const auto& e : doc->Database()->SpaceEntities())
+            if (RecordText(e, 2) == "Annotation" || RecordText(e, 2) == "Arrow") labels.push_back(e);
+        host::EventDriver(doc, std::make_shared<fluvanet::General>(), std::make_shared<fluvanet::Events>())
+            .Erase(labels);
+        for (const char* block : {"Fluvamap_GravityPipeAttribute", "Fluvamap_PressurePipeAttribute",
+                                  "Fluvamap_GravityNodeAttribute", "Fluvamap_PressureNodeAttribute",
+                                  "Fluvamap_DirectionArrow"})
+            doc->Blocks()->Item(Variant(block))->Delete();
+    };
+    auto labelled = [&](const std::shared_ptr<acad::AcadObject>& element) {
+        return !RecordText(element, RecordText(element, 2) == "GravityPipe" ? pe::kLabelBlockId : ne::kLabelBlockId)
+                    .empty();
+    };
+    purge();
+    ASSERT_FALSE(labelled(p[0]));
+    fluvanet::ViewStyle vs;
+    // Without a usable active view style a conversion, and the first drawing step of a split
+    // or a merge, say so with nothing drawn.
+    vs.UpdateMoSpaceXdataForViewStyle(*doc, "Gone", "1");
+    auto line = doc->ModelSpace()->AddLightWeightPolyline({40, 0, 50, 0});
+    auto drawn = general.InitializeSelectionSet(*doc, "Picked");
+    drawn->AddItems({line});
+    const std::string before = bench_support::DrawingText(*doc);
+    std::shared_ptr<acad::AcadLWPolyline> half1, half2;
+    std::shared_ptr<acad::AcadBlockReference> node;
+    std::vector<std::shared_ptr<acad::AcadEntity>> sequence;
+    std::string labels, ids;
+    for (const std::function<void()>& firstStep : std::vector<std::function<void()>>{
+             [&] { editing->CreateElementsInNetwork(*doc, *drawn, true, "Main", "Gravity"); },
+             [&] { editing->CreateSplitEntities(*doc, *p[0], {5, 0, 0}, half1, half2, node); },
+             [&] { editing->CreateMergedPipe(*doc, *Pick({p[1], p[2]}), sequence, labels, ids); }}) {
+        try {
+            firstStep();
+            ADD_FAILURE() << "drawn without a view style";
+        } catch (const com::Error& e) {
+            EXPECT_EQ(e.Code(), ErrorCode::KeyNotFound);
+            EXPECT_THAT(e.Description(), testing::HasSubstr("no usable active view style: the drawing holds no "
+                                                            "view style \"Gone\""));
+        }
+        EXPECT_EQ(bench_support::DrawingText(*doc), before);
+    }
+    line->Delete();
+    vs.UpdateMoSpaceXdataForViewStyle(*doc, "Standard", "1");
+
+    editing->CreateSplitEntities(*doc, *p[0], {5, 0, 0}, half1, half2, node);
+    editing->AssignSplitXdata(*doc, *p[0], {5, 0, 0}, *half1, *half2, *node);
+    editing->UpdateLibrariesAfterSplitting(*doc, *p[0]);
+    editing->UpdateCrossingsAfterSplitting(*doc, *p[0], *half1, *half2);
+    editing->UpdateProfilesAfterSplitting(*doc, *p[0], *half1, *half2);
+    editing->DeleteSplitPipe(*doc, *p[0]);
+    EXPECT_TRUE(labelled(half1) && labelled(half2) && labelled(node));
+    Sound();
+
+    purge();
+    EXPECT_TRUE(labelled(Merge({p[1], p[2]})));
+    purge();
+    vs.ApplyAnnotationsToNetwork(*doc, "Main", vs.GetAnnotationFormatArray(vs.GetActiveViewStyleSettingsArray(*doc)),
+                                 0);
+    for (const auto& e : general.GetNetworkSet(*doc, "Main", 0)->Members())
+        EXPECT_TRUE(vb::Left(RecordText(e, 1), 1) == ";" || labelled(e));  // a label or arrow, or labelled
+    Sound();
 }
 
 TEST_F(MergedPipe, ALockedLayerAnywhereInTheSequenceStopsItsFirstDrawingStep) {
