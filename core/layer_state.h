@@ -122,6 +122,11 @@ inline void RequireUnlockedActiveLayer(acad::AcadDocument& doc) {
 // The layers an operation will write, gathered before its first write and met there:
 // Require() refuses with the platform's locked-layer error naming the first locked one.
 // An entity counts with its own layer and, a block reference, its attributes' layers.
+//
+// What the user asks for meets its locks. Upkeep cannot refuse: what follows the user's
+// erase, move or copy, and the label upkeep that keeps labels true to the data (relabelling
+// and the refresh after every edit of levels or data) write through locked layers by design
+// and lock them again. A label rewritten on a locked layer is that upkeep, not a breach.
 class LayersToWrite {
 public:
     explicit LayersToWrite(acad::AcadDocument& doc) : db_(doc.Database()) {}

@@ -73,14 +73,16 @@ public:
     // Node to pipes: each listed pipe's invert at the node by the matching code (1 centre
     // lines, 2 soffits, 3 inverts, any other left alone) and its reference to the node's
     // label; then its label, crossings and profiles. Every listed object is checked to be
-    // a pipe before the first is written.
+    // a pipe before the first is written. Refreshing the labels is label upkeep: it writes
+    // through locked layers, by design, and locks them again.
     void UpdateConnectedPipesAtNode(acad::AcadDocument& AcadActiveDocument, acad::AcadEntity& NodeEntity,
                                     const std::string& NodeLabel, const std::string& PipesAtStartOID,
                                     const std::string& PipesAtEndOID, const double& SumpLevel,
                                     const int16_t& Matching);
     // Pipe to node, after the pipe's record is written: the node's sump from the pipe end
     // by its rule (without one the lowest connected invert), the pipe's new label in the
-    // node's lists, then every pipe at the node matched to the new sump.
+    // node's lists, then every pipe at the node matched to the new sump. Labels are
+    // refreshed through locked layers, as above.
     void UpdateConnectedNodeAtPipe(acad::AcadDocument& AcadActiveDocument, const std::string& NodeOID,
                                    const std::string& PipeLabel, const std::string& PipeOID,
                                    const double& InvertLevel, const double& Rise);
@@ -90,7 +92,8 @@ public:
     // pipe's two nodes, matched; labels, crossings and profiles; pressure nodes collected
     // in SetNodesForLowHigh. A label that is empty or holds ";" is refused, as is anything
     // that is not what it should be, before anything is written. A new label also reaches
-    // the element's label block, arrow, low/high marker and profiles.
+    // the element's label block, arrow, low/high marker and profiles. The labels refreshed
+    // are label upkeep: written through locked layers, by design, and locked again.
     // PipesMatching: "No Matching", "Match Centerlines", "Match Soffits", "Match Inverts";
     // any other text keeps the stored rule.
     void UpdateNodeData(acad::AcadDocument& AcadActiveDocument, const std::string& NodeOID, const std::string& Label,
