@@ -77,13 +77,9 @@ std::shared_ptr<acad::AcadLWPolyline> AddProfilePolyline(acad::AcadBlock& block,
 }
 
 void RequireProfileLayers(const acad::AcadBlock& block, std::initializer_list<std::string_view> layers) {
-    const auto drawing = block.Database();
     LayersToWrite written(block);
     written.ActiveLayer();
-    for (std::string_view layer : layers) {
-        if (!drawing->FindLayer(layer)) Raise(ErrorCode::MissingLayer, std::string(layer));
-        written.Layer(std::string(layer));
-    }
+    for (std::string_view layer : layers) written.Destination(std::string(layer));
     written.Require();
 }
 
