@@ -658,6 +658,25 @@ void PlanAnnoRecord(const Survey& s, const Element& e, Findings& f) {
         if (ReadSingle(profile->Text(10)).key != e.id) f.Add(e, 4, "profile " + profile->id + " names another plan");
 }
 
+// A profile's drawing is one profile's: every reference of the block that a profile or its
+// plan annotation stands on carries that profile's network and name.
+void OneProfilePerBlock(const Survey& s, const Element& e, Findings& f) {
+    auto blockOf = [](const Element& x) {
+        auto reference = std::dynamic_pointer_cast<acad::AcadBlockReference>(x.object);
+        return reference ? reference->Name() : std::string();
+    };
+    const std::string block = blockOf(e);
+    if (block.empty()) return;
+    for (const Element& other : s.elements) {
+        if (other.type != e.type || blockOf(other) != block) continue;
+        if (other.Network() != e.Network() || other.Label() != e.Label()) {
+            f.Add(e, 1, "shares block " + Quoted(block) + " with " + other.id + " of " + Quoted(other.Network()) + ", " +
+                            Quoted(other.Label()));
+            return;
+        }
+    }
+}
+
 void StylePointShape(const Survey& s, const Element& e, Findings& f) {
     CheckCodes(e, TextCodes(21), false, f);
     auto point = std::dynamic_pointer_cast<acad::AcadPoint>(e.object);
@@ -901,8 +920,8 @@ const std::vector<Rule> kPipeRules{RecordShape, CombinedLabel, UniqueLabel, Pipe
 const std::vector<Rule> kNodeRules{RecordShape, CombinedLabel, UniqueLabel, NodePipes, NodeReferences, NodeLevels};
 const std::vector<Rule> kLowHighRules{LowHighMarker};
 const std::vector<Rule> kViewStylePointRules{ViewStylePointRecord, ViewStylePointShape, ViewStylePointListed};
-const std::vector<Rule> kProfileRules{ProfileShape, ProfilePipes, ProfileStyleAndPlan};
-const std::vector<Rule> kPlanAnnoRules{PlanAnnoRecord};
+const std::vector<Rule> kProfileRules{ProfileShape, ProfilePipes, ProfileStyleAndPlan, OneProfilePerBlock};
+const std::vector<Rule> kPlanAnnoRules{PlanAnnoRecord, OneProfilePerBlock};
 const std::vector<Rule> kStylePointRules{StylePointShape, StylePointProfiles};
 const std::vector<Rule> kLibraryRules{LibraryShape, LibraryEntries};
 const std::vector<Rule> kLabelBlockRules{LabelBlockRecord};

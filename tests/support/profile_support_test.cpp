@@ -75,6 +75,12 @@ TEST(ProfileFindings, EachRuleFiresOnADrawingBrokenForIt) {
              return d.PlanId();
          },
          "not a \"Profile\""},
+        {"block shared with another profile",
+         [](ProfileDrawing& d) {
+             SetRecordEntry(d.profile.block->Copy(), 1, Variant("Profile;Main_L;1"));
+             return d.profile.Id();
+         },
+         "shares block \"Fluvamap_Profile_Main_L-1\""},
         {"style networks short", [](ProfileDrawing& d) { SetRecordEntry(d.Style(), 20, Variant("")); return d.styleId; },
          "1 names, 1 profiles, 0 networks"},
         {"style unlisted",
