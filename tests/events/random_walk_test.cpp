@@ -1,12 +1,13 @@
 // A seeded random walk: a drawing of two gravity networks and a pressure network with a
-// profile, changed step by step as the host and its user change it: conversion, level edits,
-// splits, merges and reversals through the editing steps, copies, moves and erasures through
+// profile, changed step by step as the host and its user change it: conversion into a
+// network old or new, level edits, splits, merges and reversals through the editing steps,
+// profiles drawn, updated and erased, networks deleted, copies, moves and erasures through
 // the host, copies the library never sees erased again, identifier rebuilds after a reopen,
 // and the user locking and unlocking layers. After every step, one that raised included, the
 // drawing is sound, every layer is locked as the user left it and the libraries count the
 // pipes there are; nothing has raised but the refusals that the operations own to, and a step
-// refused at a locked layer left the drawing as it was, but for a profile's update flag. A
-// failing seed prints its steps.
+// the user asked for that raised left the drawing as it was, but for a profile's update
+// flag. A failing seed prints its steps.
 //
 // FLUVANET_RANDOM_WALK_SEEDS runs more seeds: a count N (seeds 1 to N) or seeds joined by ",".
 // FLUVANET_RANDOM_WALK_STEPS sets the steps per seed.
@@ -37,6 +38,7 @@
 #include "platform/ui_log.h"
 #include "platform/vb_convert.h"
 #include "platform/vb_text.h"
+#include "profile/profile.h"
 #include "profile/profile_records.h"
 #include "tests/support/network_builder.h"
 #include "tests/support/network_invariants.h"
@@ -59,6 +61,10 @@ struct Network {
     std::string name, type;
 };
 const std::vector<Network> kNetworks{{"Sewer", "Gravity"}, {"Storm", "Gravity"}, {"Main", "Pressure"}};
+// Names with "_" are ordinary, and block names joined from them meet: Storm_A's profile "1"
+// and Storm's "A_1" both name "Fluvamap_Profile_Storm_A_1"; "a_1" differs from it in case only.
+const std::vector<Network> kNewNetworks{{"Storm_A", "Gravity"}, {"Main_A", "Pressure"}};
+const std::vector<std::string> kProfileNames{"1", "A_1", "a_1", "L-1", "2"};
 
 // What the walk found wrong; it ends the seed.
 struct WalkFailure {
@@ -150,9 +156,10 @@ public:
     // "" when every step kept the drawing sound, else what went wrong and the steps so far.
     std::string Run(int steps) {
         const std::vector<std::pair<int, void (Walk::*)()>> operations{
-            {2, &Walk::Convert}, {2, &Walk::EditLevels}, {2, &Walk::Split}, {2, &Walk::Merge}, {1, &Walk::Reverse},
-            {2, &Walk::Copy},    {2, &Walk::Move},       {2, &Walk::Erase}, {1, &Walk::Rebuild},
-            {1, &Walk::CopyUnseen}, {3, &Walk::Lock}};
+            {4, &Walk::Convert},     {4, &Walk::EditLevels},     {4, &Walk::Split},        {4, &Walk::Merge},
+            {2, &Walk::Reverse},     {4, &Walk::Copy},           {4, &Walk::Move},         {4, &Walk::Erase},
+            {2, &Walk::Rebuild},     {2, &Walk::CopyUnseen},     {6, &Walk::Lock},         {3, &Walk::DrawProfile},
+            {2, &Walk::UpdateProfiles}, {1, &Walk::EraseProfile}, {1, &Walk::DeleteNetwork}};
         int total = 0;
         for (const auto& op : operations) total += op.first;
         try {
@@ -169,19 +176,20 @@ public:
                     (this->*operations[k].second)();
                 } catch (const com::Error& error) {
                     std::string raised = "raised " + std::to_string(error.Number()) + " " + error.Description();
-                    if (mayRefuse_ && error.Code() == ErrorCode::OnLockedLayer) {
-                        Refused(raised);
-                        const std::string now = Unflagged();
-                        if (now != before_) throw WalkFailure{"a refused step changed the drawing: " + Difference(now)};
-                    } else {
-                        // What a failed step left behind is told with its error.
+                    // What a failed step left behind is told with its error.
+                    auto fault = [&](const std::string& what) {
                         try {
                             Check();
                         } catch (const WalkFailure& failure) {
-                            raised += "\nand " + failure.what;
+                            return Report(what + "\nand " + failure.what);
                         }
-                        return Report(raised);
-                    }
+                        return Report(what);
+                    };
+                    if (!asked_) return fault(raised);
+                    const std::string now = Unflagged();
+                    if (now != before_) return fault(raised + "\nand the step changed the drawing:" + Difference(now));
+                    if (!owned_.contains(error.Code())) return fault(raised);
+                    Refused(raised);
                 }
                 Check();
             }
@@ -213,11 +221,19 @@ private:
         return "no message";
     }
 
-    // The drawing as the step starts, or as the part of it that may refuse starts; a lock
-    // the library meets refuses only what the user asks of it.
-    void Mark(bool mayRefuse) {
-        mayRefuse_ = mayRefuse;
-        if (mayRefuse) before_ = Unflagged();
+    // The drawing as what the user asked for starts, and the refusals that it owns to: when it
+    // raises, for any cause, the drawing must be as it was. A lock the library meets refuses
+    // only what the user asks of it; the host's upkeep of what the user did cannot refuse.
+    void Mark(bool asked, std::set<ErrorCode> owned = {ErrorCode::OnLockedLayer}) {
+        asked_ = asked;
+        owned_ = asked ? std::move(owned) : std::set<ErrorCode>{};
+        if (asked) before_ = Unflagged();
+    }
+    // A refusal that did not raise: the drawing as it was when the step was asked for.
+    void RefusedUnchanged(const std::string& why) {
+        const std::string now = Unflagged();
+        if (now != before_) throw WalkFailure{"refused (" + why + ") and changed the drawing:" + Difference(now)};
+        Refused(why);
     }
     // The drawing's digest text less what flagging a profile out of date writes: the record's
     // flag, the stamp in the profile's block (and so the reference's extents) and its layer.
@@ -300,10 +316,29 @@ private:
         return to;
     }
 
+    // The networks the project defines, in its order.
+    std::vector<Network> Networks() {
+        std::vector<Network> networks;
+        const com::SafeArray table = general_->GetNetworkDefinitions(*doc_).Array();
+        for (int32_t i = 0; i <= table.UBound(1); ++i)
+            if (const std::string name = vb::CStr(table.Get(i, 0)); !name.empty())
+                networks.push_back({name, vb::CStr(table.Get(i, 1))});
+        return networks;
+    }
+
     void Convert() {
-        const Network& net = dice_.Pick(kNetworks);
+        std::vector<Network> fresh;
+        for (const Network& net : kNetworks)
+            if (!general_->CheckNetworkExists(*doc_, net.name)) fresh.push_back(net);
+        for (const Network& net : kNewNetworks)
+            if (!general_->CheckNetworkExists(*doc_, net.name)) fresh.push_back(net);
+        const std::vector<Network> defined = Networks();
+        const bool isNew = defined.empty() || (!fresh.empty() && dice_.Chance(25));
+        const Network net = isNew ? dice_.Pick(fresh) : dice_.Pick(defined);
+        // The host defines a new network before anything is converted into it.
+        if (isNew) general_->CreateNetworkDefintion(*doc_, net.name, net.type);
         const Entities nodes = Census::In(Census(*doc_).nodes, net.name);
-        Log("convert into " + net.name + ":");
+        Log("convert into " + std::string(isNew ? "new " : "") + net.name + ":");
         Entities drawn;
         acad::Point3 last{};
         const int count = dice_.Between(1, 2);
@@ -343,7 +378,7 @@ private:
         if (picked < count) Refused("a line on a locked layer");
         if (picked == 0) return;
         Mark(true);
-        host_.Command([&] { editing_->CreateElementsInNetwork(*doc_, *set, true, net.name, net.type); });
+        host_.Command([&] { editing_->CreateElementsInNetwork(*doc_, *set, !isNew, net.name, net.type); });
     }
 
     void EditLevels() {
@@ -430,7 +465,7 @@ private:
         acad::Point3 point{};
         if (!editing_->GetSplitPipeAndPoint(*doc_, picked, point)) {
             if (inside) throw WalkFailure{"the pick of a point inside the pipe was refused"};
-            return Refused("no point inside picked");
+            return RefusedUnchanged("no point inside picked");
         }
         if (!inside || picked != pipe || point != at) throw WalkFailure{"the pick gave another pipe or point"};
         host_.Command([&] {
@@ -467,7 +502,7 @@ private:
         for (const Entity& p : chain) Log(" " + Name(p));
         doc_->Utility()->QueueSelection(chain);
         auto set = editing_->GetPipesToMerge(*doc_);
-        if (set->Count() < 2) return Refused(Shown());
+        if (set->Count() < 2) return RefusedUnchanged(Shown());
         std::vector<Entity> sequence;
         std::string labels, ids;
         Polyline merged;
@@ -476,7 +511,7 @@ private:
         } catch (const com::Error& e) {
             // Pipes that pass every check and still are no open line: a ring beside a chain.
             if (e.Code() != ErrorCode::InvalidProcedureCall) throw;
-            return Refused(e.Description());
+            return RefusedUnchanged(e.Description());
         }
         std::string network;
         auto lowHigh = LowHighSet();
@@ -607,7 +642,7 @@ private:
     void Lock() {
         std::vector<std::string> names{"Crossing Point Annotation Lines", "Crossing Point Annotation Text", "0",
                                        doc_->ActiveLayer()->Name()};
-        for (const Network& net : kNetworks)
+        for (const Network& net : Networks())
             for (const char* suffix : {" - Network", " - Annotation", " - Arrow", " - Low&High Points"})
                 names.push_back(net.name + suffix);
         for (const auto& layer : doc_->Database()->LayerTable())
@@ -633,6 +668,102 @@ private:
         host_.Command([&] { fluvanet::UpdateOIDs().UpdateObjectIDs(*doc_); });
     }
 
+    // The user picks a line of one network's pipes and its start; the host takes a name that
+    // network has no profile of yet and draws the profile.
+    void DrawProfile() {
+        const Census c(*doc_);
+        std::vector<Network> withPipes;
+        for (const Network& net : Networks())
+            if (!Census::In(c.pipes, net.name).empty()) withPipes.push_back(net);
+        if (withPipes.empty()) return Log("draw a profile: no pipe left");
+        const Network net = dice_.Pick(withPipes);
+        const Entities pipes = Census::In(c.pipes, net.name);
+        Entities line{dice_.Pick(pipes)};
+        // Grown at its free ends, by pipes that reach a node it does not hold yet.
+        std::string ends[2] = {Key(line[0], pe::kStartNodeId), Key(line[0], pe::kEndNodeId)};
+        std::set<std::string> held{ends[0], ends[1]};
+        const bool grown = !dice_.Chance(10) && ends[0] != ends[1];
+        if (!grown) {
+            line.push_back(dice_.Pick(pipes));  // most often no line
+        } else {
+            for (int more = dice_.Between(0, 3); more > 0; --more) {
+                const int side = dice_.Below(2);
+                auto far = [&](const Entity& p) {
+                    if (Key(p, pe::kStartNodeId) == ends[side]) return Key(p, pe::kEndNodeId);
+                    return Key(p, pe::kEndNodeId) == ends[side] ? Key(p, pe::kStartNodeId) : ends[side];
+                };
+                Entities next;
+                for (const Entity& p : pipes)
+                    if (!held.contains(far(p))) next.push_back(p);
+                if (next.empty()) continue;
+                const Entity p = dice_.Pick(next);
+                ends[side] = far(p);
+                held.insert(ends[side]);
+                line.push_back(p);
+            }
+        }
+        const std::string name = dice_.Pick(kProfileNames);
+        const acad::Point3 start = At(c.Node(dice_.Pick(line), dice_.Chance(50) ? pe::kStartNodeId : pe::kEndNodeId));
+        Log("draw profile " + name + " of " + net.name + " from " + Text(start) + " along");
+        for (const Entity& p : line) Log(" " + Name(p));
+        std::shuffle(line.begin(), line.end(), std::mt19937(static_cast<uint32_t>(dice_.Below(1 << 30))));
+        doc_->Utility()->QueueSelection(line);
+        doc_->Utility()->QueuePoint(start);
+        const com::Variant ordered = profile_->SelectPipesForProfile(*doc_, net.name);
+        if (!ordered.IsArray()) {
+            if (grown) throw WalkFailure{"the pick of a line was refused: " + Shown()};
+            doc_->Utility()->ClearScript();
+            return Refused(Shown());
+        }
+        // The host refuses a name the network has, in any case.
+        if (profile_->CheckProfileNameExists(profile_->GetProfileDefinitionsArray(*doc_), name, net.name))
+            return Log(": the network has a profile of that name");
+        const acad::Point3 at{double(dice_.Between(100, 900)), double(dice_.Between(100, 900)), 0};
+        const bool ground = dice_.Chance(20), datumAuto = dice_.Chance(70), plan = dice_.Chance(60),
+                   stations = dice_.Chance(40);
+        Log(" at " + Text(at) + (ground ? ", ground from a surface" : "") + (datumAuto ? "" : ", datum 90") +
+            (plan ? ", name in plan" : "") + (stations ? ", stations in plan" : ""));
+        Mark(true, {ErrorCode::DuplicateName});
+        host_.Command([&] {
+            profile_->DrawProfile(*doc_, name, net.name, net.type, "Road", ordered.Array().ToStrings(),
+                                  com::Variant(com::SafeArray::FromDoubles({at[0], at[1], 0})), ground, "Ground",
+                                  datumAuto, 90.0, plan, stations);
+        });
+    }
+
+    // The host lists the profiles and redraws those flagged out of date.
+    void UpdateProfiles() {
+        Log("update the flagged profiles:");
+        int updated = 0;
+        for (const Entity& p : general_->SelectionSetToArray(*profile_->GetExistingProfileSet(*doc_, ""))) {
+            if (host::RecordText(*p, fluvanet::profile_entry::kNeedsUpdate) != "1") continue;
+            Log(" " + Name(p));
+            ++updated;
+            Mark(true, {ErrorCode::DuplicateName});
+            host_.Command([&] { profile_->UpdateProfile(*doc_, Id(p)); });
+        }
+        if (updated == 0) Log(" none");
+    }
+
+    void EraseProfile() {
+        const Census c(*doc_);
+        if (c.profiles.empty()) return Log("erase a profile: none left");
+        Entities picked{dice_.Pick(c.profiles)};
+        Logged("erase", picked);
+        host_.Erase(picked);
+    }
+
+    void DeleteNetwork() {
+        const std::vector<Network> networks = Networks();
+        if (networks.empty()) return Log("delete a network: none left");
+        const Network net = dice_.Pick(networks);
+        Log("delete network " + net.name);
+        Mark(true, {});
+        host_.Command([&] { general_->DeleteNetwork(*doc_, net.name); });
+        // Its layers went with it, locked or not.
+        std::erase_if(locked_, [&](const std::string& name) { return !doc_->Database()->FindLayer(name); });
+    }
+
     Dice dice_;
     std::shared_ptr<acad::AcadDocument> doc_ = NewProjectDrawing([] {
         host::ProjectOptions options;
@@ -643,12 +774,14 @@ private:
     std::shared_ptr<fluvanet::General> general_ = std::make_shared<fluvanet::General>();
     std::shared_ptr<fluvanet::Events> events_ = std::make_shared<fluvanet::Events>();
     std::shared_ptr<fluvanet::Editing> editing_ = std::make_shared<fluvanet::Editing>();
+    std::shared_ptr<fluvanet::Profile> profile_ = std::make_shared<fluvanet::Profile>();
     fluvanet::Library library_;
     host::EventDriver host_{doc_, general_, events_};
     std::vector<std::string> steps_;
     int refusals_ = 0;
     std::set<std::string> locked_;  // as the user left them, in capitals
-    bool mayRefuse_ = false;
+    bool asked_ = false;
+    std::set<ErrorCode> owned_;
     std::string before_;
 };
 
