@@ -800,7 +800,8 @@ class RandomWalk : public testing::TestWithParam<uint32_t> {};
 
 TEST_P(RandomWalk, EveryStepLeavesTheDrawingSoundAndRaisesOnlyWhatItOwnsTo) { Walked(GetParam()); }
 
-INSTANTIATE_TEST_SUITE_P(FixedSeeds, RandomWalk, testing::Values(1u, 2u, 3u));
+// Seed 10 draws Storm's profile "A_1" into the block that Storm_A's profile "1" shows.
+INSTANTIATE_TEST_SUITE_P(FixedSeeds, RandomWalk, testing::Values(1u, 2u, 3u, 10u));
 
 TEST(RandomWalkMoreSeeds, FromTheEnvironment) {
     const char* text = std::getenv("FLUVANET_RANDOM_WALK_SEEDS");
