@@ -375,7 +375,7 @@ private:
             if (!doc_->Database()->FindLayer(e->Layer())->Lock()) ++picked;
         auto set = editing_->GetEntitiesToConvert(*doc_);
         if (!set || set->Count() != picked) throw WalkFailure{"the picking did not give the drawn entities"};
-        if (picked < count) Refused("a line on a locked layer");
+        if (picked < count) Refused("passed over what lies on a locked layer");
         if (picked == 0) return;
         Mark(true);
         host_.Command([&] { editing_->CreateElementsInNetwork(*doc_, *set, !isNew, net.name, net.type); });
