@@ -24,8 +24,6 @@ using com::Variant;
 namespace {
 
 constexpr Point3 kOrigin{0, 0, 0};
-// ";;" & the style name; empty in the settings of an active style that no point carries.
-constexpr int32_t kStyleNameSetting = 1;
 constexpr int32_t kNormalMode = 0;
 constexpr const char* kLayerZero = "0";
 
@@ -164,7 +162,7 @@ Variant ActiveFormatTable(ViewStyle& viewStyle, acad::AcadDocument& doc) {
         return refs::TrailingItems(ProjectRecord::Read(doc).Text(project_entry::kViewStyles))
             .at(view_style_item::kActiveStyle);
     };
-    if (vb::CStr(settings.Array().Get(kStyleNameSetting)).empty())
+    if (vb::CStr(settings.Array().Get(kViewStyleNameSetting)).empty())
         com::Raise(ErrorCode::KeyNotFound,
                    "no usable active view style: the drawing holds no view style \"" + activeName() + "\"");
     try {

@@ -2,6 +2,7 @@
 // Creatable as "Fluvanet.ViewStyle". Its late-bound members are listed in
 // server/view_style_table.cpp, one table per class.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,6 +15,10 @@
 namespace fluvanet {
 
 class General;
+
+// The entry of a view style's settings that holds ";;" & its name: empty in the settings of
+// an active style that no point carries.
+inline constexpr int32_t kViewStyleNameSetting = 1;
 
 class ViewStyle : public com::Dispatch {
 public:

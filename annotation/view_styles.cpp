@@ -30,7 +30,7 @@ constexpr int32_t kSettingsCount = 43;
 constexpr int32_t kLastSetting = kSettingsCount - 1;
 namespace setting {
 constexpr int32_t kApplication = 0;
-constexpr int32_t kStyleName = 1;  // ";;" & the style name
+constexpr int32_t kStyleName = kViewStyleNameSetting;
 constexpr int32_t kElementType = 2;
 constexpr int32_t kTextStyle = 3;
 constexpr int32_t kTextHeight = 4;
