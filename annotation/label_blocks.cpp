@@ -4,11 +4,14 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "annotation/format_table.h"
+#include "annotation/label_layout.h"
 #include "annotation/label_names.h"
 #include "annotation/view_style.h"
+#include "core/element_records.h"
 #include "core/layer_state.h"
 #include "core/project_record.h"
 #include "core/reference_lists.h"
@@ -32,14 +35,15 @@ enum class Layout { GravityPipe, PressurePipe, Node };
 struct LabelBlock {
     std::string_view name;
     Layout layout;
+    std::string_view type;  // the element type it labels
 };
 
 // In the order of the line counts.
 constexpr LabelBlock kLabelBlocks[] = {
-    {labels::kGravityPipeBlock, Layout::GravityPipe},
-    {labels::kPressurePipeBlock, Layout::PressurePipe},
-    {labels::kGravityNodeBlock, Layout::Node},
-    {labels::kPressureNodeBlock, Layout::Node},
+    {labels::kGravityPipeBlock, Layout::GravityPipe, element_type::kGravityPipe},
+    {labels::kPressurePipeBlock, Layout::PressurePipe, element_type::kPressurePipe},
+    {labels::kGravityNodeBlock, Layout::Node, element_type::kGravityNode},
+    {labels::kPressureNodeBlock, Layout::Node, element_type::kPressureNode},
 };
 constexpr int32_t kLabelBlockCount = 4;
 constexpr int32_t kArrowIndex = kLabelBlockCount;
@@ -95,13 +99,77 @@ bool HoldsLines(const acad::AcadBlock& block, int16_t lines) {
     return attributes >= lines;
 }
 
+// The layers of what the chosen definitions hold now, which building them deletes.
+std::vector<std::string> HeldLayers(acad::AcadDocument& doc, const std::vector<int32_t>& which) {
+    std::vector<std::string> held;
+    for (int32_t b : which) {
+        auto block = BlockIfAny(doc, BlockName(b));
+        if (!block) continue;
+        const int32_t entities = block->Count();
+        for (int32_t i = 0; i < entities; ++i) held.push_back(block->Item(i)->Layer());
+    }
+    return held;
+}
+
+// What building writes: the active layer and "0" for what is added, and what is deleted.
+void AddBuildLayers(LayersToWrite& layers, const std::vector<std::string>& held) {
+    layers.ActiveLayer().Layer(kLayerZero);
+    for (const std::string& layer : held) layers.Layer(layer);
+}
+
+// The chosen definitions emptied, or added when missing, and filled for the counts and
+// height in the active text style; the others are not touched. Locks are the caller's.
+void BuildBlocks(acad::AcadDocument& doc, const std::vector<int16_t>& counts, double h,
+                 const std::vector<int32_t>& which) {
+    // The platform's names ignore case, and Add would hand back a case variant: such a
+    // block is one of ours, emptied and reused like the others.
+    std::vector<std::shared_ptr<acad::AcadBlock>> blocks;
+    for (int32_t b : which) blocks.push_back(BlockIfAny(doc, BlockName(b)));
+    // Emptied, not replaced: the ids stay, and existing references keep their attributes.
+    for (const auto& block : blocks)
+        if (block)
+            while (block->Count() > 0) block->Item(0)->Delete();
+    auto table = doc.Blocks();
+    for (std::size_t i = 0; i < which.size(); ++i)
+        if (!blocks[i]) blocks[i] = table->Add(kOrigin, std::string(BlockName(which[i])));
+    for (std::size_t i = 0; i < which.size(); ++i) {
+        const int32_t b = which[i];
+        if (b == kArrowIndex)
+            DrawArrow(*blocks[i], h);
+        else
+            AddLabelLines(*blocks[i], kLabelBlocks[b].layout, counts[static_cast<std::size_t>(b)], h);
+    }
+}
+
+std::vector<int16_t> CheckedCounts(const Variant& arCountAttributeStrings) {
+    const SafeArray& countArray = arCountAttributeStrings.Array();
+    std::vector<int16_t> counts;
+    for (int32_t i = 0; i < kLabelBlockCount; ++i) {
+        counts.push_back(vb::CInt(countArray.Get(i)));
+        if (counts.back() < 0) com::Raise(ErrorCode::InvalidProcedureCall, "a negative count of label lines");
+    }
+    return counts;
+}
+
+double CheckedHeight(const Variant& arAnnoFormat) {
+    double h = vb::Val(AnnoFormatTable(arAnnoFormat).Cell(format_row::kTextHeight, 0));
+    if (!(h > 0)) com::Raise(ErrorCode::InvalidProcedureCall, "the text height must be above 0");
+    return h;
+}
+
+// The text style the table names, looked up before anything changes: a missing style
+// leaves the drawing as it was.
+std::shared_ptr<acad::AcadTextStyle> TableTextStyle(acad::AcadDocument& doc, const Variant& arAnnoFormat) {
+    return doc.TextStyles()->Item(Variant(AnnoFormatTable(arAnnoFormat).Cell(format_row::kTextStyle, 0)));
+}
+
+const std::vector<int32_t> kAllBlocks{0, 1, 2, 3, kArrowIndex};
+
 }  // namespace
 
 void ViewStyle::DefineAttributeBlocks(acad::AcadDocument& AcadActiveDocument, const Variant& ArAnnoFormat) {
     std::vector<int16_t> counts = GetNumberOfAnnotationStrings(ArAnnoFormat);
-    AnnoFormatTable table(ArAnnoFormat);
-    // Looked up before anything changes: a missing style leaves the drawing as it was.
-    auto style = AcadActiveDocument.TextStyles()->Item(Variant(table.Cell(format_row::kTextStyle, 0)));
+    auto style = TableTextStyle(AcadActiveDocument, ArAnnoFormat);
     ActiveTextStyleGuard previousStyle(AcadActiveDocument);
     AcadActiveDocument.SetActiveTextStyle(style);
     InitializeAttributeBlocks(AcadActiveDocument, Variant(SafeArray::FromInt16s(counts)), ArAnnoFormat);
@@ -110,47 +178,14 @@ void ViewStyle::DefineAttributeBlocks(acad::AcadDocument& AcadActiveDocument, co
 
 void ViewStyle::InitializeAttributeBlocks(acad::AcadDocument& AcadActiveDocument,
                                           const Variant& ArCountAttributeStrings, const Variant& ArAnnoFormat) {
-    // Everything is checked before the first block is emptied.
-    const SafeArray& countArray = ArCountAttributeStrings.Array();
-    std::vector<int16_t> counts;
-    for (int32_t i = 0; i < kLabelBlockCount; ++i) {
-        counts.push_back(vb::CInt(countArray.Get(i)));
-        if (counts.back() < 0) com::Raise(ErrorCode::InvalidProcedureCall, "a negative count of label lines");
-    }
-    double h = vb::Val(AnnoFormatTable(ArAnnoFormat).Cell(format_row::kTextHeight, 0));
-    if (!(h > 0)) com::Raise(ErrorCode::InvalidProcedureCall, "the text height must be above 0");
-
-    // The platform's names ignore case, and Add would hand back a case variant: such a
-    // block is one of ours, emptied and reused like the others.
-    std::shared_ptr<acad::AcadBlock> blocks[kArrowIndex + 1];
-    auto table = AcadActiveDocument.Blocks();
-    const int32_t blockCount = table->Count();
-    for (int32_t i = 0; i < blockCount; ++i) {
-        auto block = table->Item(Variant(i));
-        for (int32_t b = 0; b <= kArrowIndex; ++b)
-            if (!blocks[b] && acad::SameSymbolName(block->Name(), BlockName(b))) blocks[b] = block;
-    }
-
-    // Entities of a locked layer can be neither erased nor moved to "0": checked first, so
-    // that a locked layer fails the call before any block is emptied.
-    RequireUnlockedLayer(AcadActiveDocument, AcadActiveDocument.ActiveLayer()->Name());
-    for (const auto& block : blocks) {
-        if (!block) continue;
-        const int32_t entities = block->Count();
-        for (int32_t i = 0; i < entities; ++i) RequireUnlockedLayer(AcadActiveDocument, block->Item(i)->Layer());
-    }
-
-    // Emptied, not replaced: the ids stay, and existing references keep their attributes.
-    for (const auto& block : blocks)
-        if (block)
-            while (block->Count() > 0) block->Item(0)->Delete();
-    for (int32_t b = 0; b <= kArrowIndex; ++b)
-        if (!blocks[b]) blocks[b] = table->Add(kOrigin, std::string(BlockName(b)));
-
-    for (int32_t b = 0; b < kLabelBlockCount; ++b)
-        AddLabelLines(*blocks[b], kLabelBlocks[b].layout, counts[static_cast<std::size_t>(b)], h);
-    // Whatever the arrow flags say: whether a pipe shows an arrow is decided on insertion.
-    DrawArrow(*blocks[kArrowIndex], h);
+    // Everything is checked before the first block is emptied, the locks included: a locked
+    // layer would stop the build with blocks emptied.
+    const std::vector<int16_t> counts = CheckedCounts(ArCountAttributeStrings);
+    const double h = CheckedHeight(ArAnnoFormat);
+    LayersToWrite layers(AcadActiveDocument);
+    AddBuildLayers(layers, HeldLayers(AcadActiveDocument, kAllBlocks));
+    layers.Require();
+    BuildBlocks(AcadActiveDocument, counts, h, kAllBlocks);
 }
 
 namespace labels {
@@ -173,20 +208,70 @@ Variant ActiveFormatTable(ViewStyle& viewStyle, acad::AcadDocument& doc) {
     }
 }
 
-void DefineBlocksUnlessReady(ViewStyle& viewStyle, acad::AcadDocument& doc,
-                             const std::set<std::string>& elementTypes) {
-    const Variant arAnnoFormat = ActiveFormatTable(viewStyle, doc);
-    const std::vector<int16_t> counts = viewStyle.GetNumberOfAnnotationStrings(arAnnoFormat);
-    bool ready = true;
-    for (int32_t b = 0; b <= kArrowIndex && ready; ++b) ready = BlockIfAny(doc, BlockName(b)) != nullptr;
-    for (const std::string& type : elementTypes) {
-        for (int32_t b = 0; b < kLabelBlockCount && ready; ++b) {
-            const int16_t lines = counts[static_cast<std::size_t>(b)];
-            if (kLabelBlocks[b].name != LabelBlockOf(type) || lines <= 0) continue;
-            ready = HoldsLines(*BlockIfAny(doc, kLabelBlocks[b].name), lines);
-        }
+NeededBlocks::NeededBlocks(acad::AcadDocument& doc, const Variant& table,
+                           const std::set<std::string>& elementTypes)
+    : table_(table) {
+    const AnnoFormatTable format(table_);
+    bool arrow = false;
+    for (int32_t b = 0; b < kLabelBlockCount; ++b) {
+        const std::string_view type = kLabelBlocks[b].type;
+        if (!elementTypes.contains(std::string(type))) continue;
+        arrow = arrow || ArrowShown(format, type);
+        const int16_t lines = LinesShown(table_, type);
+        if (lines == 0) continue;
+        auto block = BlockIfAny(doc, kLabelBlocks[b].name);
+        if (!block || !HoldsLines(*block, lines)) toDefine_.push_back(b);
     }
-    if (!ready) viewStyle.DefineAttributeBlocks(doc, arAnnoFormat);
+    if (arrow && !BlockIfAny(doc, kArrowBlock)) toDefine_.push_back(kArrowIndex);
+    if (Ready()) return;
+    // What defining reads fails here, before the caller's first write.
+    CheckedHeight(table_);
+    TableTextStyle(doc, table_);
+    held_ = HeldLayers(doc, toDefine_);
+}
+
+void NeededBlocks::AddLayers(LayersToWrite& layers) const {
+    if (!Ready()) AddBuildLayers(layers, held_);
+}
+
+void NeededBlocks::Define(ViewStyle& viewStyle, acad::AcadDocument& doc) const {
+    if (Ready()) return;
+    const std::vector<int16_t> counts = viewStyle.GetNumberOfAnnotationStrings(table_);
+    const double h = CheckedHeight(table_);
+    auto style = TableTextStyle(doc, table_);
+    LayersToWrite layers(doc);
+    AddLayers(layers);
+    layers.Require();
+    ActiveTextStyleGuard previousStyle(doc);
+    doc.SetActiveTextStyle(style);
+    BuildBlocks(doc, counts, h, toDefine_);
+    previousStyle.Restore();
+}
+
+void NeededBlocks::DefineThroughLocks(ViewStyle& viewStyle, General& general, acad::AcadDocument& doc) const {
+    if (Ready()) return;
+    LayersToWrite layers(doc);
+    AddLayers(layers);
+    // Opening never changes the current layer: it stays current, and comes back as it was.
+    OpenedLayersGuard opened(general, doc, refs::LeadingList(layers.Names()));
+    Define(viewStyle, doc);
+    opened.Restore();
+}
+
+NewLabels::NewLabels(acad::AcadDocument& doc, const Variant& table, const std::set<std::string>& elementTypes,
+                     std::string network)
+    : table_(table), types_(elementTypes), network_(std::move(network)), blocks_(doc, table_, types_) {}
+
+void NewLabels::AddLayers(LayersToWrite& layers) const {
+    blocks_.AddLayers(layers);
+    const AnnoFormatTable format(table_);
+    bool arrow = false;
+    for (const std::string& type : types_) {
+        if (LinesShown(table_, type) > 0)
+            layers.Insertion(LabelBlockOf(type)).Layer(network_ + std::string(kAnnotationLayerSuffix));
+        arrow = arrow || ArrowShown(format, type);
+    }
+    if (arrow) layers.Insertion(kArrowBlock).Layer(network_ + std::string(kArrowLayerSuffix));
 }
 
 }  // namespace labels

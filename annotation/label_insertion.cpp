@@ -138,14 +138,27 @@ void WriteLinkRecord(const std::shared_ptr<acad::AcadBlockReference>& object, st
 // no erase handler empties the owner's references to its earlier label. What cannot go
 // is told, not left behind unnamed.
 [[noreturn]] void DeleteInsertedAndRethrow(General& general, acad::AcadDocument& doc,
-                                           const std::vector<std::shared_ptr<acad::AcadEntity>>& inserted) {
+                                           const std::vector<std::shared_ptr<acad::AcadEntity>>& inserted,
+                                           const std::vector<std::shared_ptr<acad::AcadLayer>>& madeLayers) {
     std::optional<EventsOffGuard> eventsOff;
     std::vector<std::function<void()>> undo{[&] { eventsOff.emplace(general, doc); }};
     for (const auto& entity : inserted)
         undo.emplace_back([&entity] {
             if (!entity->Erased()) entity->Delete();
         });
+    for (const auto& layer : madeLayers) undo.emplace_back([&layer] { layer->Delete(); });
     UndoAndRethrow(undo);
+}
+
+// The network's standard layer of that type, made when the drawing lacks it; nullptr when
+// it was there.
+std::shared_ptr<acad::AcadLayer> MakeLayerUnlessThere(General& general, acad::AcadDocument& doc,
+                                                      const std::string& network, std::string_view layerType) {
+    const std::string name = network + std::string(layerType == labels::kArrowLayerType
+                                                       ? labels::kArrowLayerSuffix
+                                                       : labels::kAnnotationLayerSuffix);
+    if (doc.Database()->FindLayer(name)) return nullptr;
+    return general.CreateStandardLayer(doc, network, std::string(layerType));
 }
 
 struct Insertion {
@@ -187,15 +200,21 @@ std::vector<std::shared_ptr<acad::AcadEntity>> InsertLabel(ViewStyle& self, Gene
     // Everything the insertion needs is there, and the layers of what goes in are open,
     // before the first object goes in: one inserted on a locked layer could be neither
     // written nor taken out again.
+    // A label layer the user purged is made again, once nothing can refuse.
     LayersToWrite layers(doc);
+    std::vector<std::string_view> layerTypes;
     if (lines) {
         RequireBlock(doc, labelBlock);
         layers.Insertion(labelBlock);
-        if (!how.network) layers.Destination(annotationLayer);
+        if (!how.network) {
+            layers.Layer(annotationLayer);
+            layerTypes.push_back(labels::kAnnotationLayerType);
+        }
     }
     if (arrow) {
         RequireBlock(doc, labels::kArrowBlock);
-        layers.Insertion(labels::kArrowBlock).Destination(arrowLayer);
+        layers.Insertion(labels::kArrowBlock).Layer(arrowLayer);
+        layerTypes.push_back(labels::kArrowLayerType);
     }
     layers.Require();
     const labels::Anchor anchor =
@@ -203,7 +222,10 @@ std::vector<std::shared_ptr<acad::AcadEntity>> InsertLabel(ViewStyle& self, Gene
     const acad::Point3 at{anchor.x, anchor.y, 0};
 
     std::vector<std::shared_ptr<acad::AcadEntity>> inserted;
+    std::vector<std::shared_ptr<acad::AcadLayer>> madeLayers;
     try {
+        for (std::string_view layerType : layerTypes)
+            if (auto made = MakeLayerUnlessThere(general, doc, network, layerType)) madeLayers.push_back(made);
         // Without lines there is nothing to show and nothing would find the block: none goes in.
         if (lines) {
             auto label = doc.ModelSpace()->InsertBlock(at, std::string(labelBlock), 1, 1, 1, 0);
@@ -232,7 +254,7 @@ std::vector<std::shared_ptr<acad::AcadEntity>> InsertLabel(ViewStyle& self, Gene
         record.Write();
     } catch (...) {
         // No owner names an object that is not there, and nothing stays that no owner names.
-        DeleteInsertedAndRethrow(general, doc, inserted);
+        DeleteInsertedAndRethrow(general, doc, inserted, madeLayers);
     }
     return inserted;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "annotation/format_table.h"
+#include "annotation/label_blocks.h"
 #include "annotation/label_context.h"
 #include "annotation/view_style.h"
 #include "core/element_records.h"
@@ -205,6 +206,20 @@ Variant ViewStyle::GetAnnotationStrings(acad::AcadDocument& AcadActiveDocument, 
 }
 
 namespace labels {
+
+int16_t LinesShown(const Variant& table, std::string_view elementType) {
+    const AnnoFormatTable t(table);
+    for (const LabelKind& kind : kKinds) {
+        if (kind.elementType != elementType) continue;
+        int16_t lines = 0;
+        for (int32_t row = kind.labelRow; row < kind.labelRow + kind.items; ++row)
+            if (t.LineShown(row)) ++lines;
+        // A coordinate row shows two lines, east and north.
+        if (kind.coordinateRow != kNoRow && t.LineShown(kind.coordinateRow)) lines += 2;
+        return lines;
+    }
+    return 0;
+}
 
 Variant AnnotationStrings(General& general, acad::AcadDocument& doc, acad::AcadEntity& entity,
                           const ElementRecord& record, const Variant& table, const std::string& units) {

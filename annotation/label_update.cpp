@@ -52,7 +52,7 @@ void ViewStyle::ApplyAnnotationsToNetwork(acad::AcadDocument& AcadActiveDocument
     auto set = general_->GetNetworkSet(AcadActiveDocument, NetName, 0);
     std::vector<std::shared_ptr<acad::AcadEntity>> entities = general_->SelectionSetToArray(*set);
     // Read before the first write: their types tell which blocks the new labels take, and
-    // those are made sure of before it.
+    // those are made sure of before it, from the table handed in.
     std::vector<ElementRecord> records;
     std::set<std::string> types;
     for (const auto& entity : entities) {
@@ -60,15 +60,16 @@ void ViewStyle::ApplyAnnotationsToNetwork(acad::AcadDocument& AcadActiveDocument
         const std::string type = records.back().ElementType();
         if (element_type::IsPipe(type) || element_type::IsNode(type)) types.insert(type);
     }
-    if (!types.empty()) labels::DefineBlocksUnlessReady(*this, AcadActiveDocument, types);
+    const labels::NeededBlocks blocks(AcadActiveDocument, ArAnnoFormat, types);
     auto annotationLayer =
         general_->CreateStandardLayer(AcadActiveDocument, NetName, std::string(labels::kAnnotationLayerType));
     auto arrowLayer = general_->CreateStandardLayer(AcadActiveDocument, NetName, std::string(labels::kArrowLayerType));
 
-    // Relabelling writes through locks: the new labels start on the annotation layer, which
-    // their attributes take, and arrows go on to theirs; the owners' records are rewritten
-    // and the old labels erased.
+    // Relabelling writes through locks: the definitions its labels need, the new labels,
+    // which start on the annotation layer and whose attributes take it, arrows on theirs;
+    // the owners' records are rewritten and the old labels erased.
     LayersToWrite layers(AcadActiveDocument);
+    blocks.AddLayers(layers);
     layers.Layer(annotationLayer->Name()).Layer(arrowLayer->Name());
     for (const auto& entity : entities) layers.Entity(*entity);
 
@@ -76,6 +77,7 @@ void ViewStyle::ApplyAnnotationsToNetwork(acad::AcadDocument& AcadActiveDocument
     // handler may hear of it, or it would empty the owners' new references.
     EventsOffGuard eventsOff(*general_, AcadActiveDocument);
     OpenedLayersGuard opened(*general_, AcadActiveDocument, refs::LeadingList(layers.Names()));
+    blocks.Define(*this, AcadActiveDocument);
     ActiveLayerGuard active(AcadActiveDocument);
     AcadActiveDocument.SetActiveLayer(annotationLayer);
 

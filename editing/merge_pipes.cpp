@@ -285,9 +285,10 @@ std::shared_ptr<acad::AcadLWPolyline> Editing::CreateMergedPipe(
     // here: a lock met later would stop the merge halfway.
     std::vector<ElementRecord> chain;
     for (std::size_t k : order) chain.push_back(pipes[k].record);
-    MergeLayers(*general_, AcadActiveDocument, chain, layer).Require();
+    const labels::NewLabels newLabels = MergedPipeLabel(*viewStyle_, *general_, AcadActiveDocument, chain.front());
+    MergeLayers(*general_, AcadActiveDocument, chain, layer, newLabels).Require();
     // And the label the record step draws finds its blocks.
-    labels::DefineBlocksUnlessReady(*viewStyle_, AcadActiveDocument, {chain.front().ElementType()});
+    newLabels.DefineBlocks(*viewStyle_, AcadActiveDocument);
 
     auto polyline = AcadActiveDocument.ModelSpace()->AddLightWeightPolyline(merged.coordinates);
     try {

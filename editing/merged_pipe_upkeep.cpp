@@ -149,10 +149,10 @@ Doomed MergeDeletions(acad::AcadDocument& doc, const std::vector<ElementRecord>&
 // The record step besides the merged pipe itself: its label, its end nodes, and the change
 // passed on from every pipe matched at them, the merged pipe with the old pipes' crossings
 // and profiles among them.
-void AddMergedRecordLayers(LayersToWrite& layers, acad::AcadDocument& doc, const std::string& network,
+void AddMergedRecordLayers(LayersToWrite& layers, acad::AcadDocument& doc, const labels::NewLabels& newLabels,
                            const std::vector<ElementRecord>& old, const std::vector<ElementRecord>& endNodes,
                            const std::vector<ElementRecord>& matched) {
-    AddNewLabelLayers(layers, network);
+    newLabels.AddLayers(layers);
     for (const ElementRecord& node : endNodes) layers.Object(node.Object());
     for (const std::vector<ElementRecord>* pipes : {&old, &matched})
         for (const ElementRecord& pipe : *pipes) AddPipeChangeLayers(layers, doc, pipe);
@@ -175,7 +175,7 @@ EndNodes ReadEndNodes(acad::AcadDocument& doc, const FreeEnd& start, const FreeE
 }  // namespace
 
 LayersToWrite MergeLayers(General& general, acad::AcadDocument& doc, const std::vector<ElementRecord>& chain,
-                          const std::string& mergedLayer) {
+                          const std::string& mergedLayer, const labels::NewLabels& newLabels) {
     if (chain.size() < 2) Raise(ErrorCode::InvalidProcedureCall, "a merge joins two pipes or more");
     const ElementRecord& first = chain.front();
     const std::string network = general.EntityNetworkFromCombined(first.Get(pipe_entry::kCombinedLabel));
@@ -186,7 +186,7 @@ LayersToWrite MergeLayers(General& general, acad::AcadDocument& doc, const std::
     LayersToWrite layers(doc);
     // The merged polyline is made on the active layer.
     layers.ActiveLayer().Layer(mergedLayer);
-    AddMergedRecordLayers(layers, doc, network, chain, ends.nodes, ends.pipes);
+    AddMergedRecordLayers(layers, doc, newLabels, chain, ends.nodes, ends.pipes);
     AddLibraryLayers(layers, doc);
     std::string crossings, profiles;
     for (const ElementRecord& pipe : chain) {
@@ -244,13 +244,12 @@ void Editing::AssignMergedXdata(acad::AcadDocument& AcadActiveDocument, acad::Ac
     const EndNodes before = ReadEndNodes(AcadActiveDocument, start, end);
     const std::vector<ElementRecord>& endNodesBefore = before.nodes;
     const std::vector<ElementRecord>& matchedBefore = before.pipes;
+    const labels::NewLabels newLabels = MergedPipeLabel(*viewStyle_, *general_, AcadActiveDocument, first);
     LayersToWrite written(AcadActiveDocument);
     written.Object(SharedOf(MergedPipeEntity));
-    AddMergedRecordLayers(written, AcadActiveDocument,
-                          general_->EntityNetworkFromCombined(first.Get(pipe_entry::kCombinedLabel)), old,
-                          endNodesBefore, matchedBefore);
+    AddMergedRecordLayers(written, AcadActiveDocument, newLabels, old, endNodesBefore, matchedBefore);
     written.Require();
-    labels::DefineBlocksUnlessReady(*viewStyle_, AcadActiveDocument, {first.ElementType()});
+    newLabels.DefineBlocks(*viewStyle_, AcadActiveDocument);
 
     std::vector<Variant> values = first.Values();
     values[pipe_entry::kStartInvert] = Variant(start.invert);

@@ -1,6 +1,6 @@
 #include "editing/sequence_layers.h"
 
-#include "annotation/label_names.h"
+#include "core/general.h"
 #include "core/project_record.h"
 #include "core/reference_lists.h"
 #include "crossing/crossing_records.h"
@@ -45,12 +45,6 @@ void AddCrossing(LayersToWrite& layers, acad::AcadDocument& doc, const std::stri
 
 }  // namespace
 
-void AddNewLabelLayers(LayersToWrite& layers, const std::string& network) {
-    layers.ActiveLayer()
-        .Layer(network + std::string(labels::kAnnotationLayerSuffix))
-        .Layer(network + std::string(labels::kArrowLayerSuffix));
-}
-
 void AddPipeChangeLayers(LayersToWrite& layers, acad::AcadDocument& doc, const ElementRecord& pipe) {
     layers.Object(pipe.Object()).Object(Named(doc, pipe, pipe_entry::kLabelBlockId));
     for (const std::string& id : refs::LeadingKeys(EntryText(pipe, pipe_entry::kCrossingIds)))
@@ -77,6 +71,12 @@ void AddLibraryLayers(LayersToWrite& layers, acad::AcadDocument& doc) {
     const ProjectRecord project = ProjectRecord::Read(doc);
     for (int32_t entry : {project_entry::kMaterialLibrary, project_entry::kSizeLibrary})
         layers.Object(ObjectFromIdIfAlive(doc, project.Text(entry)));
+}
+
+labels::NewLabels MergedPipeLabel(ViewStyle& viewStyle, General& general, acad::AcadDocument& doc,
+                                  const ElementRecord& first) {
+    return labels::NewLabels(doc, labels::ActiveFormatTable(viewStyle, doc), {first.ElementType()},
+                             general.EntityNetworkFromCombined(first.Get(pipe_entry::kCombinedLabel)));
 }
 
 }  // namespace fluvanet

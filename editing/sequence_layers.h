@@ -10,16 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "annotation/label_blocks.h"
 #include "core/element_records.h"
 #include "core/layer_state.h"
 
 namespace fluvanet {
 
 class General;
-
-// A new element's label block and arrow: made on the active layer, where a label's
-// attributes stay, and moved to the network's label layers.
-void AddNewLabelLayers(LayersToWrite& layers, const std::string& network);
 
 // What a change of the pipe's record passes on to: the pipe, its label block, its crossing
 // annotations with their texts, leaders and both pipes, and the profiles flagged through
@@ -39,12 +36,18 @@ void AddDeletedLayers(LayersToWrite& layers, const std::vector<std::shared_ptr<a
 // The material and size library points.
 void AddLibraryLayers(LayersToWrite& layers, acad::AcadDocument& doc);
 
+// What the merged pipe's label needs, with the active view style's table: read before the
+// first write, so that without a usable style nothing is drawn. `first` is the first old pipe.
+labels::NewLabels MergedPipeLabel(ViewStyle& viewStyle, General& general, acad::AcadDocument& doc,
+                                  const ElementRecord& first);
+
 // Everything a merge writes, from the merged polyline on `mergedLayer` to the host's
-// low/high classification: `chain` holds the old pipes' records in chain order.
+// low/high classification: `chain` holds the old pipes' records in chain order, and
+// `newLabels` what the merged pipe's label needs.
 LayersToWrite MergeLayers(General& general, acad::AcadDocument& doc, const std::vector<ElementRecord>& chain,
-                          const std::string& mergedLayer);
+                          const std::string& mergedLayer, const labels::NewLabels& newLabels);
 
 // Everything a split of the pipe writes, from the halves and the node to its deletion.
-LayersToWrite SplitLayers(General& general, acad::AcadDocument& doc, acad::AcadLWPolyline& splitPipe);
+LayersToWrite SplitLayers(acad::AcadDocument& doc, acad::AcadLWPolyline& splitPipe, const labels::NewLabels& newLabels);
 
 }  // namespace fluvanet

@@ -185,18 +185,21 @@ void RequireHalves(const acad::AcadEntity& split, const acad::AcadEntity& half1,
 // ---- layers ---------------------------------------------------------------------------
 
 // The record step besides the halves and the node: their labels, and both end nodes.
-void AddSplitRecordLayers(LayersToWrite& layers, acad::AcadDocument& doc, const std::string& network,
+void AddSplitRecordLayers(LayersToWrite& layers, acad::AcadDocument& doc, const labels::NewLabels& newLabels,
                           const ElementRecord& split) {
-    AddNewLabelLayers(layers, network);
+    newLabels.AddLayers(layers);
     for (int32_t entry : {pipe_entry::kStartNodeId, pipe_entry::kEndNodeId})
         layers.Object(ObjectFromIdIfAlive(doc, refs::ReferenceKey(split.Text(entry))));
 }
 
-// The label blocks of the halves and the node.
-void DefineSplitLabelBlocks(ViewStyle& viewStyle, General& general, acad::AcadDocument& doc,
-                            const ElementRecord& split) {
+// What the labels of the halves and the node need, with the active view style's table:
+// read before the first write, so that without a usable style nothing is drawn.
+labels::NewLabels SplitLabels(ViewStyle& viewStyle, General& general, acad::AcadDocument& doc,
+                              const ElementRecord& split) {
     const std::string pipeType = split.Text(pipe_entry::kElementType);
-    labels::DefineBlocksUnlessReady(viewStyle, doc, {pipeType, general.GetNodeTypeFromPipeType(pipeType)});
+    return labels::NewLabels(doc, labels::ActiveFormatTable(viewStyle, doc),
+                             {pipeType, general.GetNodeTypeFromPipeType(pipeType)},
+                             general.EntityNetworkFromCombined(split.Get(pipe_entry::kCombinedLabel)));
 }
 
 // What deleting the split pipe takes: its label block and arrow, each checked to be of its
@@ -221,12 +224,12 @@ std::vector<std::shared_ptr<acad::AcadEntity>> SplitDeletions(acad::AcadDocument
 
 }  // namespace
 
-LayersToWrite SplitLayers(General& general, acad::AcadDocument& doc, acad::AcadLWPolyline& splitPipe) {
+LayersToWrite SplitLayers(acad::AcadDocument& doc, acad::AcadLWPolyline& splitPipe, const labels::NewLabels& newLabels) {
     const ElementRecord split = SplitPipeRecord(doc, splitPipe);
     LayersToWrite layers(doc);
     // The halves and the node are made on the active layer and go to the split pipe's.
     layers.ActiveLayer().Layer(splitPipe.Layer());
-    AddSplitRecordLayers(layers, doc, general.EntityNetworkFromCombined(split.Get(pipe_entry::kCombinedLabel)), split);
+    AddSplitRecordLayers(layers, doc, newLabels, split);
     AddLibraryLayers(layers, doc);
     AddCrossingUpdateLayers(layers, doc, split.Text(pipe_entry::kCrossingIds));
     AddProfileRewriteLayers(layers, doc, split.Text(pipe_entry::kProfileIds));
@@ -288,8 +291,9 @@ void Editing::CreateSplitEntities(acad::AcadDocument& AcadActiveDocument, acad::
     const std::string layer = SplitPipeEntity.Layer();
     // Every step of the split meets its locks here, and the labels of the record step find
     // their blocks: either met later would stop the split halfway.
-    SplitLayers(*general_, AcadActiveDocument, SplitPipeEntity).Require();
-    DefineSplitLabelBlocks(*viewStyle_, *general_, AcadActiveDocument, split);
+    const labels::NewLabels newLabels = SplitLabels(*viewStyle_, *general_, AcadActiveDocument, split);
+    SplitLayers(AcadActiveDocument, SplitPipeEntity, newLabels).Require();
+    newLabels.DefineBlocks(*viewStyle_, AcadActiveDocument);
     auto space = AcadActiveDocument.ModelSpace();
     std::vector<std::shared_ptr<acad::AcadEntity>> made;
     try {
@@ -343,11 +347,12 @@ void Editing::AssignSplitXdata(acad::AcadDocument& AcadActiveDocument, acad::Aca
     const ElementRecord endBefore = OpenNodeRecord(AcadActiveDocument, endId);
     PipePositions(startBefore, kPipesAtStart, splitId);
     PipePositions(endBefore, kPipesAtEnd, splitId);
+    const labels::NewLabels newLabels = SplitLabels(*viewStyle_, *general_, AcadActiveDocument, split);
     LayersToWrite written(AcadActiveDocument);
     written.Entity(NewPipeEntity1).Entity(NewPipeEntity2).Entity(NewNodeEntity);
-    AddSplitRecordLayers(written, AcadActiveDocument, network, split);
+    AddSplitRecordLayers(written, AcadActiveDocument, newLabels, split);
     written.Require();
-    DefineSplitLabelBlocks(*viewStyle_, *general_, AcadActiveDocument, split);
+    newLabels.DefineBlocks(*viewStyle_, AcadActiveDocument);
 
     const std::string newPipeLabel = GetNextLabel(AcadActiveDocument, network, pipeType);
     const std::string newNodeLabel = GetNextLabel(AcadActiveDocument, network, nodeType);

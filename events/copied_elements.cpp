@@ -189,7 +189,9 @@ void Events::VerifyCopiedElements(acad::AcadDocument& AcadActiveDocument, std::s
         for (const CopiedPipe& pipe : network.pipes) types.insert(pipe.record.ElementType());
         for (const CopiedNode& node : network.nodes) types.insert(node.record.ElementType());
     }
-    if (!types.empty()) labels::DefineBlocksUnlessReady(*viewStyle_, AcadActiveDocument, types);
+    if (!types.empty())
+        labels::NeededBlocks(AcadActiveDocument, labels::ActiveFormatTable(*viewStyle_, AcadActiveDocument), types)
+            .DefineThroughLocks(*viewStyle_, *general_, AcadActiveDocument);
 
     for (const std::string& id : copyIds) ChangedPipeObjectID = general_->ExcludeID(Variant(id), ChangedPipeObjectID);
     // Reported, erasing a copy would make the source forget what the copy still names.

@@ -157,8 +157,10 @@ TEST_F(LabelInsertion, AFailedInsertionLeavesNothingAndTheOwnerAsItWas) {
     EXPECT_EQ(ErrorOf([&] { vs.InsertAnnotations(*doc, *Linked(pipe, pe::kArrowId), Lines(1), "Main", 0, table); }),
               ErrorCode::TypeMismatch);
     expectUnchanged("not a pipe or node");
-    EXPECT_EQ(ErrorOf([&] { vs.InsertAnnotations(*doc, *pipe, Lines(1), "Storm", 0, table); }),
-              ErrorCode::MissingLayer);
+    // An arrow layer the drawing lacks is made for the arrow, and goes again when the call fails.
+    EXPECT_EQ(ErrorOf([&] { vs.InsertAnnotations(*doc, *pipe, Lines(6), "Storm", 0, table); }),
+              ErrorCode::SubscriptOutOfRange);
+    EXPECT_EQ(doc->Database()->FindLayer("Storm - Arrow"), nullptr);
     expectUnchanged("no arrow layer");
     for (double angle : {std::nan(""), HUGE_VAL}) {
         for (const auto& call : std::vector<std::function<void()>>{

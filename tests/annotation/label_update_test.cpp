@@ -184,17 +184,41 @@ TEST_F(LabelUpdate, ApplyRelabelsTheNetworkAndErasesOnlyWhatItsElementsNamed) {
     EXPECT_EQ(Linked(c.nodes[2].block, ne::kLabelBlockId)->Layer(), "Main - Annotation");
     EXPECT_THAT(NetworkFindings(*doc), ElementsAre(StartsWith(std::to_string(orphan->ObjectID()) + " Annotation")));
 
-    // A network without labels: every element gets one and nothing goes.
+    // A network without labels: every element gets one and nothing goes. The definitions no
+    // label uses were purged: those the labels use are not built again, nor are those made.
     NetworkBuilder storm(*doc, "Storm");
     TestChain s = storm.AddChain({{0, 30}, {10, 30}});
+    for (const char* block : {"Fluvamap_PressurePipeAttribute", "Fluvamap_PressureNodeAttribute"})
+        doc->Blocks()->Item(Variant(block))->Delete();
+    const auto pipeLines = doc->Database()->FindBlock("Fluvamap_GravityPipeAttribute")->Item(0);
     auto before = doc->Database()->SpaceEntities();
+    doc->Layers()->Item(Variant("0"))->SetLock(true);
     vs.ApplyAnnotationsToNetwork(*doc, "Storm", table, 0);
+    doc->Layers()->Item(Variant("0"))->SetLock(false);
     for (const auto& e : before) EXPECT_FALSE(e->Erased());
     EXPECT_EQ(EntityCount(), before.size() + 4);
     EXPECT_NE(Linked(s.nodes[1].block, ne::kLabelBlockId), nullptr);
+    EXPECT_EQ(doc->Database()->FindBlock("Fluvamap_GravityPipeAttribute")->Item(0), pipeLines);
+    EXPECT_EQ(doc->Database()->FindBlock("Fluvamap_PressurePipeAttribute"), nullptr);
+
+    // It reads no view style: with the active one gone it draws with the table it is handed,
+    // and builds a label block too small for that table from it.
+    vs.UpdateMoSpaceXdataForViewStyle(*doc, "Gone", "1");
+    vs.ApplyAnnotationsToNetwork(*doc, "Storm", Table({{9, "1;;"}, {10, "1;;;2;0"}}), 0);
+    EXPECT_THAT(Texts(*Linked(s.pipes[0].polyline, pe::kLabelBlockId)),
+                ElementsAre("P-1", "L=10.00m", "%%c200", "S=0.00%%", "PVC", "0.00"));
 }
 
 TEST_F(LabelUpdate, ApplyPutsLayersAndEventsBackAfterSuccessAndFailure) {
+    // The user erased every label and purged the definitions: those the new labels need are
+    // made through the locks as well, the current layer's among them.
+    for (const auto& e : doc->Database()->SpaceEntities())
+        if (RecordText(e, 2) == "Annotation" || RecordText(e, 2) == "Arrow") e->Delete();
+    for (const char* block : {"Fluvamap_GravityPipeAttribute", "Fluvamap_PressurePipeAttribute",
+                              "Fluvamap_GravityNodeAttribute", "Fluvamap_PressureNodeAttribute",
+                              "Fluvamap_DirectionArrow"})
+        doc->Blocks()->Item(Variant(block))->Delete();
+    ASSERT_EQ(doc->ActiveLayer()->Name(), "0");
     auto annotation = doc->Layers()->Item(Variant("Main - Annotation"));
     annotation->SetLock(true);
     annotation->SetFreeze(true);

@@ -202,7 +202,7 @@ TEST_F(MergedPipe, PurgedLabelBlocksAreDefinedAgainBeforeASplitMergeOrRelabellin
         for (const char* block : {"Fluvamap_GravityPipeAttribute", "Fluvamap_PressurePipeAttribute",
                                   "Fluvamap_GravityNodeAttribute", "Fluvamap_PressureNodeAttribute",
                                   "Fluvamap_DirectionArrow"})
-            doc->Blocks()->Item(Variant(block))->Delete();
+            if (auto definition = doc->Database()->FindBlock(block)) definition->Delete();
     };
     auto labelled = [&](const std::shared_ptr<acad::AcadObject>& element) {
         return !RecordText(element, RecordText(element, 2) == "GravityPipe" ? pe::kLabelBlockId : ne::kLabelBlockId)
@@ -238,6 +238,8 @@ TEST_F(MergedPipe, PurgedLabelBlocksAreDefinedAgainBeforeASplitMergeOrRelabellin
     }
     line->Delete();
     vs.UpdateMoSpaceXdataForViewStyle(*doc, "Standard", "1");
+    // The label layers, empty now, purged too: they are made again for the new labels.
+    for (const char* layer : {"Main - Annotation", "Main - Arrow"}) doc->Layers()->Item(Variant(layer))->Delete();
 
     editing->CreateSplitEntities(*doc, *p[0], {5, 0, 0}, half1, half2, node);
     editing->AssignSplitXdata(*doc, *p[0], {5, 0, 0}, *half1, *half2, *node);
@@ -246,7 +248,16 @@ TEST_F(MergedPipe, PurgedLabelBlocksAreDefinedAgainBeforeASplitMergeOrRelabellin
     editing->UpdateProfilesAfterSplitting(*doc, *p[0], *half1, *half2);
     editing->DeleteSplitPipe(*doc, *p[0]);
     EXPECT_TRUE(labelled(half1) && labelled(half2) && labelled(node));
+    EXPECT_EQ(acad::Cast<acad::AcadEntity>(Referenced(half1, pe::kLabelBlockId))->Layer(), "Main - Annotation");
     Sound();
+
+    // The pressure definitions, which no label uses, stay purged, and those in use are not
+    // built again.
+    ASSERT_EQ(doc->Database()->FindBlock("Fluvamap_PressurePipeAttribute"), nullptr);
+    const auto pipeLines = doc->Database()->FindBlock("Fluvamap_GravityPipeAttribute")->Item(0);
+    EXPECT_TRUE(labelled(Merge({half1, half2})));
+    EXPECT_EQ(doc->Database()->FindBlock("Fluvamap_GravityPipeAttribute")->Item(0), pipeLines);
+    EXPECT_EQ(doc->Database()->FindBlock("Fluvamap_PressurePipeAttribute"), nullptr);
 
     purge();
     EXPECT_TRUE(labelled(Merge({p[1], p[2]})));
@@ -264,7 +275,7 @@ TEST_F(MergedPipe, ALockedLayerAnywhereInTheSequenceStopsItsFirstDrawingStep) {
     const std::vector<std::string> locked{"Main - Network", "Main - Annotation", "Main - Arrow",
                                           "Main - Low&High Points", "Crossing Point Annotation Lines",
                                           "Crossing Point Annotation Text", "0", "Drafting", "Profiles",
-                                          "Cross - Network", "Cross Profiles", "Cross - Annotation"};
+                                          "Cross - Network", "Cross Profiles", "Cross - Annotation", "Label Texts"};
     for (const std::string& layer : locked) {
         SCOPED_TRACE(layer);
         doc = NewProjectDrawing();
@@ -280,6 +291,9 @@ TEST_F(MergedPipe, ALockedLayerAnywhereInTheSequenceStopsItsFirstDrawingStep) {
         l1.block->SetLayer(doc->Layers()->Add("Profiles")->Name());
         l2.block->SetLayer(doc->Layers()->Add("Cross Profiles")->Name());
         doc->SetActiveLayer(doc->Layers()->Add("Drafting"));
+        // The user keeps the pipe labels' texts on a layer of their own.
+        auto labelBlock = doc->Database()->FindBlock("Fluvamap_PressurePipeAttribute");
+        for (int32_t i = 0; i < labelBlock->Count(); ++i) labelBlock->Item(i)->SetLayer(doc->Layers()->Add("Label Texts")->Name());
         Sound();
         doc->Layers()->Item(Variant(layer))->SetLock(true);
         const std::string before = bench_support::DrawingText(*doc);

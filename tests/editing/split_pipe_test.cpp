@@ -391,7 +391,8 @@ TEST_F(Splitting, ALockedLayerAnywhereInTheSequenceStopsItsFirstDrawingStep) {
     // with the drawing as it was; a lock met later would leave the split half done.
     const std::vector<std::string> locked{"Sewer - Network", "Sewer - Annotation", "Sewer - Arrow",
                                           "Crossing Point Annotation Lines", "Crossing Point Annotation Text", "0",
-                                          "Drafting", "Profiles", "Storm - Network", "Storm - Annotation"};
+                                          "Drafting", "Profiles", "Storm - Network", "Storm - Annotation",
+                                          "Label Texts"};
     for (const std::string& layer : locked) {
         SCOPED_TRACE(layer);
         doc = NewProjectDrawing();
@@ -405,6 +406,9 @@ TEST_F(Splitting, ALockedLayerAnywhereInTheSequenceStopsItsFirstDrawingStep) {
             AddTestProfile(*doc, NetworkBuilder(*doc, "Sewer"), "L-1", "Road", {{pipes[0], "P-1"}, {pipes[1], "P-2"}});
         l1.block->SetLayer(doc->Layers()->Add("Profiles")->Name());
         doc->SetActiveLayer(doc->Layers()->Add("Drafting"));
+        // The user keeps the pipe labels' texts on a layer of their own.
+        auto labelBlock = doc->Database()->FindBlock("Fluvamap_GravityPipeAttribute");
+        for (int32_t i = 0; i < labelBlock->Count(); ++i) labelBlock->Item(i)->SetLayer(doc->Layers()->Add("Label Texts")->Name());
         Sound();
         doc->Layers()->Item(Variant(layer))->SetLock(true);
         const std::string before = bench_support::DrawingText(*doc);
