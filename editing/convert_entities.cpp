@@ -260,6 +260,24 @@ private:
     std::vector<Tally> materials_, sizes_;
 };
 
+// The host defines a network before anything is made in it, of the type it is made as.
+void RequireDefinedNetwork(General& general, acad::AcadDocument& doc, const std::string& network,
+                           const std::string& type) {
+    SafeArray definitions = general.GetNetworkDefinitions(doc).Array();
+    bool defined = false;
+    std::string storedType;
+    const int32_t rows = definitions.UBound(1) + 1;
+    for (int32_t i = 0; i < rows && !defined; ++i) {
+        if (network.empty() || vb::CStr(definitions.Get(i, 0)) != network) continue;
+        defined = true;
+        storedType = vb::CStr(definitions.Get(i, 1));
+    }
+    if (!defined) Raise(ErrorCode::InvalidProcedureCall, "the network \"" + network + "\" is not defined");
+    if (storedType != type)
+        Raise(ErrorCode::InvalidProcedureCall,
+              "the network " + network + " is defined as \"" + storedType + "\", not \"" + type + "\"");
+}
+
 }  // namespace
 
 // One conversion's view of the existing nodes and the label numbers taken, built once and
@@ -333,21 +351,7 @@ void Editing::CreateElementsInNetwork(acad::AcadDocument& AcadActiveDocument,
                                       const std::string& NetworkName, const std::string& NetworkType) {
     const int32_t count = SetEntitiesToConvert.Count();
     if (count == 0) Raise(ErrorCode::InvalidProcedureCall, "the set holds no entity to convert");
-    {
-        SafeArray definitions = general_->GetNetworkDefinitions(AcadActiveDocument).Array();
-        bool defined = false;
-        std::string storedType;
-        const int32_t rows = definitions.UBound(1) + 1;
-        for (int32_t i = 0; i < rows && !defined; ++i) {
-            if (NetworkName.empty() || vb::CStr(definitions.Get(i, 0)) != NetworkName) continue;
-            defined = true;
-            storedType = vb::CStr(definitions.Get(i, 1));
-        }
-        if (!defined) Raise(ErrorCode::InvalidProcedureCall, "the network \"" + NetworkName + "\" is not defined");
-        if (storedType != NetworkType)
-            Raise(ErrorCode::InvalidProcedureCall, "the network " + NetworkName + " is defined as \"" + storedType +
-                                                       "\", not \"" + NetworkType + "\"");
-    }
+    RequireDefinedNetwork(*general_, AcadActiveDocument, NetworkName, NetworkType);
 
     // Read before anything changes: without a usable active view style nothing is labelled.
     const Variant format = labels::ActiveFormatTable(*viewStyle_, AcadActiveDocument);
@@ -411,6 +415,7 @@ std::shared_ptr<acad::AcadBlockReference> Editing::CreateNewNode(acad::AcadDocum
                                                                  acad::AcadSelectionSet& SetExistingNodes) {
     RequireFinite("the node's x", InsPntX);
     RequireFinite("the node's y", InsPntY);
+    RequireDefinedNetwork(*general_, AcadActiveDocument, NetworkName, NetworkType);
     return InsertNode(AcadActiveDocument, InsPntX, InsPntY, NetworkName, NetworkType, SetExistingNodes, nullptr);
 }
 
@@ -552,27 +557,46 @@ std::shared_ptr<acad::AcadBlockReference> Editing::InsertNode(acad::AcadDocument
                                                               acad::AcadSelectionSet& SetExistingNodes,
                                                               ConversionIndex* index) {
     // The node and its label go in on the active layer and move to their own, which must be
-    // there and open: a node inserted on a locked layer could not be taken out again.
+    // open: a node inserted on a locked layer could not be taken out again. Its label and what
+    // that needs count only when the style shows the node lines.
     const std::string layer = NetworkLayer(NetworkName);
+    const std::string nodeType = NetworkType + "Node";
+    std::optional<LabelContext> own;
+    if (!index)
+        own.emplace(LabelContext{labels::ActiveFormatTable(*viewStyle_, AcadActiveDocument),
+                                 general_->GetModelUnits(AcadActiveDocument),
+                                 general_->GetCorrectionAngleForCS(AcadActiveDocument)});
+    const LabelContext& context = index ? index->labels : *own;
+    const labels::NewLabels newLabels(AcadActiveDocument, context.table, {nodeType}, NetworkName);
     LayersToWrite layers(AcadActiveDocument);
-    layers.Insertion(kNodeBlockName)
-        .Destination(layer)
-        .Insertion(labels::LabelBlockOf(NetworkType + "Node"))
-        .Layer(NetworkName + std::string(labels::kAnnotationLayerSuffix));
+    layers.Insertion(kNodeBlockName).Layer(layer);
+    newLabels.AddLayers(layers);
     layers.Require();
     const std::string label = index ? index->nodeLabels.Allocate()
-                                    : GetNextLabel(AcadActiveDocument, NetworkName, NetworkType + "Node");
+                                    : GetNextLabel(AcadActiveDocument, NetworkName, nodeType);
+    newLabels.DefineBlocks(*viewStyle_, AcadActiveDocument);
     general_->CreateStandardBlock(AcadActiveDocument, "Node");
-    auto node = AcadActiveDocument.ModelSpace()->InsertBlock({x, y, 0}, std::string(kNodeBlockName), 1, 1, 1, 0);
+    // A network layer the user purged is made again, and goes again with a node that fails.
+    std::shared_ptr<acad::AcadLayer> madeLayer;
+    if (!AcadActiveDocument.Database()->FindLayer(layer))
+        madeLayer = general_->CreateStandardLayer(AcadActiveDocument, NetworkName, "Network");
+    std::shared_ptr<acad::AcadBlockReference> node;
     try {
+        node = AcadActiveDocument.ModelSpace()->InsertBlock({x, y, 0}, std::string(kNodeBlockName), 1, 1, 1, 0);
         NewNodeRecord(node, NetworkName, NetworkType, label).Write();
         node->SetLayer(layer);
-        InsertLabels(AcadActiveDocument, *node, index);
+        labels::InsertForNewEntity(*viewStyle_, *general_, AcadActiveDocument, *node, context);
         SetExistingNodes.AddItems({node});
     } catch (...) {
         std::optional<EventsOffGuard> eventsOff;
         EventsOffIfPossible(eventsOff, *general_, AcadActiveDocument);
-        DeleteNewNode(AcadActiveDocument, node, {&SetExistingNodes});
+        if (node) DeleteNewNode(AcadActiveDocument, node, {&SetExistingNodes});
+        if (madeLayer) {
+            try {
+                madeLayer->Delete();
+            } catch (const com::Error&) {
+            }
+        }
         throw;
     }
     if (index) index->nodes.Add(node);

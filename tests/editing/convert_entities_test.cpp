@@ -407,12 +407,17 @@ TEST_F(ConversionAlone, ChecksComeBeforeTheFirstObjectGoesIn) {
 
 TEST_F(ConversionAlone, ANodeThatCannotBePlacedGoesAgain) {
     const std::size_t before = EntityCount();
-    general.CreateNetworkDefintion(*doc, "Storm", "Gravity");
-    doc->Layers()->Item(Variant("Storm - Network"))->Delete();
-    EXPECT_EQ(ErrorOf([&] { editing.CreateNewNode(*doc, 1, 2, "Storm", "Gravity", *nodes); }),
-              ErrorCode::MissingLayer);
+    // A network the project does not define takes no node, as it takes no conversion.
+    try {
+        editing.CreateNewNode(*doc, 1, 2, "Storm", "Gravity", *nodes);
+        ADD_FAILURE() << "a node for no network";
+    } catch (const com::Error& e) {
+        EXPECT_EQ(e.Code(), ErrorCode::InvalidProcedureCall);
+        EXPECT_THAT(e.Description(), testing::HasSubstr("the network \"Storm\" is not defined"));
+    }
     EXPECT_EQ(EntityCount(), before);
     EXPECT_EQ(nodes->Count(), 0);
+    EXPECT_EQ(doc->Database()->FindLayer("Storm - Network"), nullptr);
     // Nor on a locked active layer, where it is made and could not be taken out again.
     doc->Layers()->Item(Variant("0"))->SetLock(true);
     EXPECT_EQ(ErrorOf([&] { editing.CreateNewNode(*doc, 1, 2, "Sewer", "Gravity", *nodes); }),
@@ -424,10 +429,25 @@ TEST_F(ConversionAlone, ANodeThatCannotBePlacedGoesAgain) {
                   ErrorCode::InvalidProcedureCall);
     EXPECT_EQ(EntityCount(), before);
 
+    // The user purged the network layer and the unused label definitions: what the node
+    // needs is made again, and only that.
+    doc->Layers()->Item(Variant("Sewer - Network"))->Delete();
+    for (const char* block : {"Fluvamap_GravityNodeAttribute", "Fluvamap_PressurePipeAttribute"})
+        doc->Blocks()->Item(Variant(block))->Delete();
     auto node = editing.CreateNewNode(*doc, 1, 2, "Sewer", "Gravity", *nodes);
     EXPECT_EQ(nodes->Members(), Entities{node});
     EXPECT_EQ(node->InsertionPoint(), (acad::Point3{1, 2, 0}));
     EXPECT_EQ(RecordText(node, ne::kCombinedLabel), "Node;Sewer;N-1");
+    EXPECT_EQ(node->Layer(), "Sewer - Network");
+    EXPECT_EQ(doc->Database()->FindLayer("Sewer - Network")->TrueColor()->ColorIndex(), 4);
+    EXPECT_NE(RecordText(node, ne::kLabelBlockId), "");
+    EXPECT_EQ(doc->Database()->FindBlock("Fluvamap_PressurePipeAttribute"), nullptr);
+
+    // A style that shows no node lines draws no label: the annotation layer is not asked for.
+    AddActiveViewStyle(*doc, ViewStyleSettings({{33, "0;;"}}, "Bare"));
+    doc->Layers()->Item(Variant("Sewer - Annotation"))->SetLock(true);
+    auto bare = editing.CreateNewNode(*doc, 5, 2, "Sewer", "Gravity", *nodes);
+    EXPECT_EQ(RecordText(bare, ne::kLabelBlockId), "");
     Sound();
 }
 
