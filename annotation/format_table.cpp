@@ -32,7 +32,7 @@ std::vector<std::string> ItemsAtLeast(const std::string& setting, std::size_t co
     std::vector<std::string> items = vb::Split(setting, ";");
     vb::Count16(items.size());
     if (items.size() < count)
-        Raise(ErrorCode::SubscriptOutOfRange, "view style setting " + std::to_string(entry) + " \"" + setting +
+        Raise(ErrorCode::SubscriptOutOfRange, "setting " + std::to_string(entry) + " \"" + setting +
                                                   "\" has fewer than " + std::to_string(count) + " items");
     return items;
 }
@@ -88,10 +88,19 @@ Variant ViewStyle::GetAnnotationFormatArray(const Variant& ArViewStyleSettings) 
         }
         }
     };
-    for (int32_t k = 5; k <= 36; ++k) fill(k);
-    fill(41);
-    for (int32_t k = 37; k <= 40; ++k) fill(k);
-    fill(42);
+    try {
+        for (int32_t k = 5; k <= 36; ++k) fill(k);
+        fill(41);
+        for (int32_t k = 37; k <= 40; ++k) fill(k);
+        fill(42);
+    } catch (const com::Error& e) {
+        // Whoever reads this learns whose settings they were; empty ones are those of a style
+        // the drawing lacks.
+        const std::string name = entry(kViewStyleNameSetting);
+        throw com::Error(e.Number(), (name.empty() ? std::string("the view style settings name no view style")
+                                                   : "the settings of view style \"" + ViewStyleNameOf(name) + "\"") +
+                                         " cannot be read: " + e.Description());
+    }
     return Variant(std::move(table));
 }
 

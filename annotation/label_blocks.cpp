@@ -203,8 +203,7 @@ Variant ActiveFormatTable(ViewStyle& viewStyle, acad::AcadDocument& doc) {
     try {
         return viewStyle.GetAnnotationFormatArray(settings);
     } catch (const com::Error& e) {
-        throw com::Error(e.Number(), "no usable active view style: the settings of \"" + activeName() +
-                                         "\" cannot be read: " + e.Description());
+        throw com::Error(e.Number(), "no usable active view style: " + e.Description());
     }
 }
 

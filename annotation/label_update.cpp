@@ -236,7 +236,7 @@ void RefreshLabels(ViewStyle& viewStyle, General& general, acad::AcadDocument& d
 
 void ViewStyle::UpdateAnnotationsAfterEditing(acad::AcadDocument& AcadActiveDocument,
                                               const std::string& ChangedOIDsString, const bool& UpdateLocation) {
-    Variant table = GetAnnotationFormatArray(GetActiveViewStyleSettingsArray(AcadActiveDocument));
+    Variant table = labels::ActiveFormatTable(*this, AcadActiveDocument);
     double correction = general_->GetCorrectionAngleForCS(AcadActiveDocument);
     RefreshLabels(*this, *general_, AcadActiveDocument, ChangedOIDsString, UpdateLocation, table, correction,
                   [&] { return general_->GetModelUnits(AcadActiveDocument); });

@@ -60,8 +60,6 @@ constexpr std::array<std::string_view, kSettingsCount - setting::kFirstFlag> kFl
     "chk_CoordinatesNodeGravity",  "chk_CoordinatesNodePressure"};
 
 // Entry 1 without its first two characters; a shorter entry raises Invalid procedure call.
-std::string StyleNameOf(const std::string& entry1) { return vb::Right(entry1, vb::Len(entry1) - 2); }
-
 std::string SettingText(const Variant& settings, int32_t entry) { return vb::CStr(settings.Array().Get(entry)); }
 
 // The settings of a new view-style point, checked before anything is drawn: 43 entries
@@ -79,7 +77,7 @@ std::vector<std::string> NewStyleSettings(const Variant& arParameters) {
     const std::string& label = s[setting::kStyleName];
     if (vb::Len(label) < 2) refuse("entry 1 \"" + label + "\" holds no style name");
     if (vb::Left(label, 2) != ";;") refuse("entry 1 \"" + label + "\" does not begin with \";;\"");
-    refs::RefuseSeparator(StyleNameOf(label), "the view style name");
+    refs::RefuseSeparator(ViewStyleNameOf(label), "the view style name");
     if (s[setting::kElementType] != element_type::kViewStylePoint)
         refuse("entry 2 is \"" + s[setting::kElementType] + "\", not ViewStylePoint");
     return s;
@@ -91,6 +89,10 @@ ObjectPtr Control(const ObjectPtr& form, std::string_view name) {
 
 }  // namespace
 
+std::string ViewStyleNameOf(const std::string& nameSetting) {
+    return vb::Right(nameSetting, vb::Len(nameSetting) - 2);
+}
+
 Variant ViewStyle::GetActiveViewStyleSettingsArray(acad::AcadDocument& AcadActiveDocument) {
     std::vector<std::string> result(kSettingsCount);
     std::vector<std::string> list =
@@ -101,7 +103,7 @@ Variant ViewStyle::GetActiveViewStyleSettingsArray(acad::AcadDocument& AcadActiv
         // A stale identifier fails the call: the list must name live points.
         ElementRecord point = ElementRecord::Read(ObjectFromId(AcadActiveDocument, list[i]));
         Variant settings = ValidateViewStyleSettings(point.ValuesVariant());
-        if (StyleNameOf(SettingText(settings, setting::kStyleName)) != active) continue;
+        if (ViewStyleNameOf(SettingText(settings, setting::kStyleName)) != active) continue;
         for (int32_t k = 0; k < kSettingsCount; ++k) result[static_cast<std::size_t>(k)] = SettingText(settings, k);
         break;
     }
@@ -127,7 +129,7 @@ void ViewStyle::ActivateViewStyle(const std::string& StyleName, const Variant& A
                                   Variant& ActiveViewStyleSettings) {
     for (int16_t k = 0; k < CountViewStyles; ++k) {
         const Variant& style = ArViewStyles.Array().Get(k);
-        if (StyleNameOf(SettingText(style, setting::kStyleName)) == StyleName) {
+        if (ViewStyleNameOf(SettingText(style, setting::kStyleName)) == StyleName) {
             ActiveViewStyleSettings = style;
             break;
         }

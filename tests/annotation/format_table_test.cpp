@@ -1,5 +1,6 @@
 // The annotation format table and the number patterns of labels, slopes and profiles.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "annotation/format_table.h"
@@ -84,8 +85,26 @@ TEST(FormatTable, ASettingWithTooFewItemsFailsTheWholeTable) {
         EXPECT_EQ(ErrorOf([&] { vs.GetAnnotationFormatArray(AsVariant(s)); }), ErrorCode::SubscriptOutOfRange)
             << entry;
     }
-    EXPECT_EQ(ErrorOf([&] { vs.GetAnnotationFormatArray(AsVariant(std::vector<std::string>(43))); }),
-              ErrorCode::SubscriptOutOfRange);
+    // The error says whose settings they are and which one is wrong; empty ones are those of
+    // an active style that the drawing lacks.
+    auto description = [&](const std::vector<std::string>& settings) {
+        try {
+            vs.GetAnnotationFormatArray(AsVariant(settings));
+        } catch (const com::Error& e) {
+            EXPECT_EQ(e.Code(), ErrorCode::SubscriptOutOfRange);
+            return e.Description();
+        }
+        return std::string("nothing raised");
+    };
+    auto damaged = Settings();
+    damaged[6] = "1;L=";
+    using testing::AllOf;
+    using testing::HasSubstr;
+    EXPECT_THAT(description(damaged), AllOf(HasSubstr("the settings of view style \"Standard\" cannot be read"),
+                                            HasSubstr("setting 6 \"1;L=\" has fewer than 5 items")));
+    EXPECT_THAT(description(std::vector<std::string>(43)),
+                AllOf(HasSubstr("the view style settings name no view style"),
+                      HasSubstr("setting 5 \"\" has fewer than 3 items")));
     auto shortSettings = Settings();
     shortSettings.resize(42);
     EXPECT_EQ(ErrorOf([&] { vs.GetAnnotationFormatArray(AsVariant(shortSettings)); }), ErrorCode::SubscriptOutOfRange);
