@@ -24,6 +24,10 @@ struct LabelContext {
 
 namespace labels {
 
+// The active view style's table, the model units and the correction angle, read before a
+// step's first write: without a usable style it raises, naming it, with nothing changed.
+LabelContext ReadContext(ViewStyle& viewStyle, General& general, acad::AcadDocument& doc);
+
 // GetAnnotationStrings of the entity's record as read, with the model units given.
 com::Variant AnnotationStrings(General& general, acad::AcadDocument& doc, acad::AcadEntity& entity,
                                const ElementRecord& record, const com::Variant& table, const std::string& units);

@@ -269,6 +269,10 @@ void ViewStyle::InsertAnnotationsForNewEntity(acad::AcadDocument& AcadActiveDocu
     InsertLabel(*this, *general_, AcadActiveDocument, Entity, {lines, table, std::nullopt, CorrectionAngleForCS});
 }
 
+LabelContext labels::ReadContext(ViewStyle& viewStyle, General& general, acad::AcadDocument& doc) {
+    return {ActiveFormatTable(viewStyle, doc), general.GetModelUnits(doc), general.GetCorrectionAngleForCS(doc)};
+}
+
 void labels::InsertForNewEntity(ViewStyle& viewStyle, General& general, acad::AcadDocument& doc,
                                 acad::AcadEntity& entity, const LabelContext& context) {
     ElementRecord record = ElementRecord::Read(std::static_pointer_cast<acad::AcadObject>(entity.shared_from_this()));

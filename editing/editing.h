@@ -270,7 +270,7 @@ private:
     // callers do.
     void MatchNodeToPipeEnd(acad::AcadDocument& AcadActiveDocument, const std::string& NodeOID,
                             const std::string& PipeLabel, const std::string& PipeOID, double InvertLevel,
-                            double Rise);
+                            double Rise, const LabelContext& labels);
 
     // ---- Polyline coordinates (editing/polyline_coordinates.cpp) ----
     // MergeTwoCoordinatesArrays with each array's bulges, one per vertex (none: straight),

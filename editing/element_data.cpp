@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "annotation/label_context.h"
 #include "annotation/label_names.h"
 #include "annotation/view_style.h"
 #include "core/element_records.h"
@@ -170,13 +171,15 @@ void Editing::UpdateNodeData(acad::AcadDocument& AcadActiveDocument, const std::
         }
     }
     written.RequireProfilesFlaggable();
+    const LabelContext context = labels::ReadContext(*viewStyle_, *general_, AcadActiveDocument);
     try {
         node.Write();
         if (relabel) relabel->Write();
         MatchPipesAtNode(AcadActiveDocument, *entity, Label, node.Text(node_entry::kStartPipeIds),
                          node.Text(node_entry::kEndPipeIds), SumpLevel,
-                         vb::CInt(node.Number(node_entry::kMatchingCode)), nullptr);
-        viewStyle_->UpdateAnnotationsAfterEditing(AcadActiveDocument, refs::TrailingAppend("", NodeOID), false);
+                         vb::CInt(node.Number(node_entry::kMatchingCode)), &context);
+        labels::UpdateAfterEditing(*viewStyle_, *general_, AcadActiveDocument, refs::TrailingAppend("", NodeOID),
+                                   false, context);
     } catch (...) {
         UndoThroughLocksAndRethrow(*general_, AcadActiveDocument, written.Undo());
     }
@@ -231,6 +234,7 @@ void Editing::UpdatePipeData(acad::AcadDocument& AcadActiveDocument, const std::
     // The caller's tables go back with the drawing.
     const SafeArray circularBefore = ArCircularSizes, boxBefore = ArBoxSizes, materialsBefore = ArMaterials;
     written.RequireProfilesFlaggable();
+    const LabelContext context = labels::ReadContext(*viewStyle_, *general_, AcadActiveDocument);
     try {
         // Applied whatever changed: an unchanged size takes -1 and +1.
         library_->UpdateSizeUsage(AcadActiveDocument, ArCircularSizes, ArBoxSizes,
@@ -240,9 +244,9 @@ void Editing::UpdatePipeData(acad::AcadDocument& AcadActiveDocument, const std::
                                       LibraryChangeTable({{oldMaterial, "-1"}, {Material, "1"}}));
         pipe.Write();
         if (relabel) relabel->Write();
-        MatchNodeToPipeEnd(AcadActiveDocument, nodeIds[0], Label, pipeId, StartInvert, rise);
-        MatchNodeToPipeEnd(AcadActiveDocument, nodeIds[1], Label, pipeId, EndInvert, rise);
-        PassOnPipeChange(*viewStyle_, *crossing_, *profile_, AcadActiveDocument, pipeId);
+        MatchNodeToPipeEnd(AcadActiveDocument, nodeIds[0], Label, pipeId, StartInvert, rise, context);
+        MatchNodeToPipeEnd(AcadActiveDocument, nodeIds[1], Label, pipeId, EndInvert, rise, context);
+        PassOnPipeChange(*viewStyle_, *general_, *crossing_, *profile_, AcadActiveDocument, pipeId, context);
     } catch (...) {
         std::vector<std::function<void()>> undo = written.Undo();
         undo.push_back([&] {

@@ -133,9 +133,13 @@ void Editing::UpdateConnectedPipesAtNode(acad::AcadDocument& AcadActiveDocument,
     for (const std::string* list : {&PipesAtStartOID, &PipesAtEndOID})
         for (const std::string& id : refs::LeadingKeys(*list)) written.AddPipe(OpenPipeRecord(AcadActiveDocument, id));
     written.RequireProfilesFlaggable();
+    // Only pipes to match have labels to refresh.
+    std::optional<LabelContext> context;
+    if (!refs::LeadingKeys(PipesAtStartOID).empty() || !refs::LeadingKeys(PipesAtEndOID).empty())
+        context = labels::ReadContext(*viewStyle_, *general_, AcadActiveDocument);
     try {
         MatchPipesAtNode(AcadActiveDocument, NodeEntity, NodeLabel, PipesAtStartOID, PipesAtEndOID, SumpLevel,
-                         Matching, nullptr);
+                         Matching, context ? &*context : nullptr);
     } catch (...) {
         UndoThroughLocksAndRethrow(*general_, AcadActiveDocument, written.Undo());
     }
@@ -187,8 +191,9 @@ void Editing::UpdateConnectedNodeAtPipe(acad::AcadDocument& AcadActiveDocument, 
     written.AddNode(node);
     for (const ElementRecord& pipe : PipesAtNode(AcadActiveDocument, node)) written.AddPipe(pipe);
     written.RequireProfilesFlaggable();
+    const LabelContext context = labels::ReadContext(*viewStyle_, *general_, AcadActiveDocument);
     try {
-        MatchNodeToPipeEnd(AcadActiveDocument, NodeOID, PipeLabel, PipeOID, InvertLevel, Rise);
+        MatchNodeToPipeEnd(AcadActiveDocument, NodeOID, PipeLabel, PipeOID, InvertLevel, Rise, context);
     } catch (...) {
         UndoThroughLocksAndRethrow(*general_, AcadActiveDocument, written.Undo());
     }
@@ -196,11 +201,11 @@ void Editing::UpdateConnectedNodeAtPipe(acad::AcadDocument& AcadActiveDocument, 
 
 void Editing::MatchNodeToPipeEnd(acad::AcadDocument& AcadActiveDocument, const std::string& NodeOID,
                                  const std::string& PipeLabel, const std::string& PipeOID, double InvertLevel,
-                                 double Rise) {
+                                 double Rise, const LabelContext& context) {
     ElementRecord node = OpenNodeRecord(AcadActiveDocument, NodeOID);
     auto entity = acad::Cast<acad::AcadEntity>(node.Object());
     // Checks every pipe at the node before anything is written.
-    const double largest = GetLargestRise(AcadActiveDocument, *entity);
+    const double largest = LargestRise(AcadActiveDocument, *entity, &context);
     const std::string label = general_->EntityLabelFromCombined(node.Get(node_entry::kCombinedLabel));
     const int16_t matching = vb::CInt(node.Number(node_entry::kMatchingCode));
     const std::string startIds = node.Text(node_entry::kStartPipeIds);
@@ -218,8 +223,9 @@ void Editing::MatchNodeToPipeEnd(acad::AcadDocument& AcadActiveDocument, const s
     node.Set(node_entry::kSumpLevel, level);
     node.Write();
 
-    MatchPipesAtNode(AcadActiveDocument, *entity, label, startIds, endIds, level, matching, nullptr);
-    viewStyle_->UpdateAnnotationsAfterEditing(AcadActiveDocument, refs::TrailingAppend("", NodeOID), false);
+    MatchPipesAtNode(AcadActiveDocument, *entity, label, startIds, endIds, level, matching, &context);
+    labels::UpdateAfterEditing(*viewStyle_, *general_, AcadActiveDocument, refs::TrailingAppend("", NodeOID), false,
+                               context);
 }
 
 }  // namespace fluvanet

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "annotation/label_context.h"
 #include "annotation/view_style.h"
 #include "core/block_look.h"
 #include "core/element_records.h"
@@ -150,6 +151,9 @@ void Editing::ReverseSelectedPipes(acad::AcadDocument& AcadActiveDocument,
     for (int32_t i = 0; i < count; ++i)
         RequireWritable(AcadActiveDocument, ReadPipeToReverse(AcadActiveDocument, SetPipesToReverse.Item(i)));
 
+    if (count == 0) return;
+    const LabelContext context = labels::ReadContext(*viewStyle_, *general_, AcadActiveDocument);
+
     // What a failure part way puts back, last written first: the pipes turned so far as they
     // were, each record as first read, each label and arrow where it stood.
     std::vector<std::function<void()>> undo;
@@ -216,7 +220,8 @@ void Editing::ReverseSelectedPipes(acad::AcadDocument& AcadActiveDocument,
                 profile_->FlagProfileForUpdate(AcadActiveDocument, profile);
             }
 
-            viewStyle_->UpdateAnnotationsAfterEditing(AcadActiveDocument, refs::TrailingAppend("", id), true);
+            labels::UpdateAfterEditing(*viewStyle_, *general_, AcadActiveDocument, refs::TrailingAppend("", id), true,
+                                       context);
         }
     } catch (...) {
         UndoAndRethrow(undo);

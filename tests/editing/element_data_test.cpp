@@ -1,6 +1,7 @@
 // Node and pipe data from the host's dialogs: levels matched at the nodes, labels carried to
 // what names the element, section and material counts, and what is refused unwritten.
 
+#include <functional>
 #include <cmath>
 
 #include "bench/drawing_digest.h"
@@ -234,6 +235,20 @@ TEST_F(ElementData, RefusedDataWritesNothing) {
               ErrorCode::InvalidProcedureCall);
     EXPECT_EQ(refused([&] { PipeData(P(1), "P-1", 1, 1, "PVC", "Box - 1200 x 1e400"); }),
               ErrorCode::InvalidProcedureCall);
+    // Without a usable view style the labels cannot follow: refused, naming the style.
+    fluvanet::ViewStyle().UpdateMoSpaceXdataForViewStyle(*doc, "Gone", "1");
+    for (const std::function<void()>& edit : std::vector<std::function<void()>>{
+             [&] { NodeData(N(2), "N-2", 1, 1, "Match Inverts"); }, [&] { PipeData(P(2), "P-2", 1, 1); }}) {
+        try {
+            edit();
+            ADD_FAILURE() << "edited without a view style";
+        } catch (const com::Error& e) {
+            EXPECT_EQ(e.Code(), ErrorCode::KeyNotFound);
+            EXPECT_THAT(e.Description(), testing::HasSubstr("no usable active view style"));
+            EXPECT_THAT(e.Description(), testing::HasSubstr("\"Gone\""));
+        }
+    }
+    fluvanet::ViewStyle().UpdateMoSpaceXdataForViewStyle(*doc, "Levels", "1");
     EXPECT_EQ(Records(), before);
     ExpectSound();
     EXPECT_EQ(refused([&] { NodeData(N(2), "", 1, 1, "No Matching"); }), ErrorCode::InvalidProcedureCall);

@@ -223,6 +223,19 @@ TEST_F(Reversal, AProfileDirectionFlipsAndTheProfileIsFlagged) {
     EXPECT_EQ(profile.Record().Text(6), ";0;0");
     EXPECT_EQ(profile.Record().Get(15), Variant(int16_t{0}));
 
+    // Without a usable view style it refuses before it flags anything.
+    fluvanet::ViewStyle().UpdateMoSpaceXdataForViewStyle(*doc, "Gone", "1");
+    try {
+        Reverse({P(2)});
+        ADD_FAILURE() << "reversed without a view style";
+    } catch (const com::Error& e) {
+        EXPECT_EQ(e.Code(), ErrorCode::KeyNotFound);
+        EXPECT_THAT(e.Description(), testing::HasSubstr("\"Gone\""));
+    }
+    EXPECT_EQ(profile.Record().Get(15), Variant(int16_t{0}));
+    EXPECT_EQ(doc->Database()->FindLayer("Profile - Stamp"), nullptr);
+    fluvanet::ViewStyle().UpdateMoSpaceXdataForViewStyle(*doc, "Standard", "1");
+
     Reverse({P(2)});
     EXPECT_EQ(profile.Record().Text(6), ";0;1");
     EXPECT_EQ(profile.Record().Get(15), Variant(int16_t{1}));
