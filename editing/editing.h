@@ -100,7 +100,8 @@ public:
                         const double& GroundLevel, const double& SumpLevel, const std::string& PipesMatching,
                         acad::AcadSelectionSet& SetNodesForLowHigh);
     // SectionSizeShape: the dialog's "Circular - 300" or "Box - 1200 x 800". The library
-    // tables are updated in place.
+    // tables are updated in place. The labels refreshed, the pipe's and those at its nodes,
+    // are label upkeep: written through locked layers, by design, and locked again.
     void UpdatePipeData(acad::AcadDocument& AcadActiveDocument, const std::string& PipeOID, const std::string& Label,
                         const double& StartInvert, const double& EndInvert, const std::string& Material,
                         const std::string& SectionSizeShape, const int16_t& NumberOfCells,
