@@ -446,6 +446,8 @@ void Editing::ConvertPolyline(acad::AcadDocument& AcadActiveDocument, acad::Acad
         if (node) RequireUnlockedLayer(AcadActiveDocument, node->Layer());
     for (const ElementRecord& other : pipesAtEnds)
         RequireUnlockedLayer(AcadActiveDocument, acad::Cast<acad::AcadEntity>(other.Object())->Layer());
+    const bool networkLayerThere = AcadActiveDocument.Database()->FindLayer(NetworkLayer(NetworkName)) != nullptr;
+    if (networkLayerThere) RequireUnlockedLayer(AcadActiveDocument, NetworkLayer(NetworkName));
     const int32_t newNodes = (ends.start ? 0 : 1) + (ends.end ? 0 : 1);
     const std::string nodeType = NetworkType + "Node";
     const std::string pipeType = NetworkType + "Pipe";
@@ -465,8 +467,11 @@ void Editing::ConvertPolyline(acad::AcadDocument& AcadActiveDocument, acad::Acad
     const std::string pipeId = IdText(*pipe);
 
     std::vector<std::shared_ptr<acad::AcadBlockReference>> madeNodes;
+    std::shared_ptr<acad::AcadLayer> madeLayer;
     bool recordWritten = false, listedAtStart = false, listedAtEnd = false;
     try {
+        // A network layer the user purged is made again.
+        if (!networkLayerThere) madeLayer = general_->CreateStandardLayer(AcadActiveDocument, NetworkName, "Network");
         if (!ends.start) {
             ends.start = InsertNode(AcadActiveDocument, xy[0], xy[1], NetworkName, NetworkType, SetExistingNodes, index);
             madeNodes.push_back(ends.start);
@@ -546,6 +551,9 @@ void Editing::ConvertPolyline(acad::AcadDocument& AcadActiveDocument, acad::Acad
         undo.push_back([&] {
             for (const auto& node : madeNodes)
                 DeleteNewNode(AcadActiveDocument, node, {&SetExistingNodes, &SetNodesForLowHigh});
+        });
+        undo.push_back([&] {
+            if (madeLayer) madeLayer->Delete();
         });
         UndoAndRethrow(undo);
     }
