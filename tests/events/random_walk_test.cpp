@@ -3,11 +3,16 @@
 // network old or new, level edits, splits, merges and reversals through the editing steps,
 // profiles drawn, updated and erased, networks deleted, copies, moves and erasures through
 // the host, copies the library never sees erased again, identifier rebuilds after a reopen,
-// and the user locking and unlocking layers. After every step, one that raised included, the
-// drawing is sound, every layer is locked as the user left it and the libraries count the
-// pipes there are; nothing has raised but the refusals that the operations own to, and a step
-// the user asked for that raised left the drawing as it was, but for a profile's update
-// flag. A failing seed prints its steps.
+// the user locking and unlocking layers, erasing a network's labels and purging the label
+// definitions and network layers nothing uses, switching the view style (the host defines
+// the label blocks and relabels), naming a missing one active, and relabelling through a
+// locked layer. After every step, one that raised included, the drawing is sound, every layer
+// is locked as the user left it, the current layer is still current and the libraries count
+// the pipes there are; nothing has raised but the refusals that the operations own to, and a
+// step the user asked for that raised left the drawing as it was, but for a profile's update
+// flag. Without a usable active style, what draws labels refuses, naming the style, and so
+// may the host's upkeep of what the user did, which leaves the records whole. A failing seed
+// prints its steps.
 //
 // FLUVANET_RANDOM_WALK_SEEDS runs more seeds: a count N (seeds 1 to N) or seeds joined by ",".
 // FLUVANET_RANDOM_WALK_STEPS sets the steps per seed.
@@ -25,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "annotation/view_style.h"
 #include "bench/drawing_digest.h"
 #include "core/general.h"
 #include "core/library.h"
@@ -65,6 +71,15 @@ const std::vector<Network> kNetworks{{"Sewer", "Gravity"}, {"Storm", "Gravity"},
 // and Storm's "A_1" both name "Fluvamap_Profile_Storm_A_1"; "a_1" differs from it in case only.
 const std::vector<Network> kNewNetworks{{"Storm_A", "Gravity"}, {"Main_A", "Pressure"}};
 const std::vector<std::string> kProfileNames{"1", "A_1", "a_1", "L-1", "2"};
+const std::vector<std::string> kLayerSuffixes{" - Network", " - Annotation", " - Arrow", " - Low&High Points"};
+const std::vector<std::string> kLabelBlocks{"Fluvamap_GravityPipeAttribute", "Fluvamap_PressurePipeAttribute",
+                                            "Fluvamap_GravityNodeAttribute", "Fluvamap_PressureNodeAttribute",
+                                            "Fluvamap_DirectionArrow"};
+// Every style draws arrows on every pipe; the active one is named last.
+const std::vector<std::pair<std::string, std::map<int, std::string>>> kStyles{
+    {"No Node Lines", {{32, "1"}, {33, "0;;"}, {37, "0;;"}, {41, "0;2;0"}, {42, "0;2;0"}}},
+    {"More Pipe Lines", {{32, "1"}, {9, "1;;"}, {10, "1;;;2;0"}, {23, "1;;"}, {24, "1;;;2;0"}}},
+    {"Standard", {{32, "1"}}}};
 
 // What the walk found wrong; it ends the seed.
 struct WalkFailure {
@@ -139,7 +154,7 @@ private:
 class Walk {
 public:
     explicit Walk(uint32_t seed) : dice_(seed) {
-        AddActiveViewStyle(*doc_, ViewStyleSettings({{32, "1"}}));  // arrows on every pipe
+        for (const auto& [name, settings] : kStyles) AddActiveViewStyle(*doc_, ViewStyleSettings(settings, name));
         std::vector<TestPipe> sewer = ConvertPolylines(*doc_, "Sewer", "Gravity",
                                                        {{0, 0, 20, 0}, {20, 0, 40, 0}, {40, 0, 60, 0}, {20, 0, 20, 20}});
         ConvertPolylines(*doc_, "Storm", "Gravity", {{0, 30, 25, 30}, {25, 30, 50, 30, 50, 10}});
@@ -151,6 +166,7 @@ public:
         host_.SetReportLibraryDeletions(true);
         // New entities start on the active layer: often not "0", which the attributes take.
         if (dice_.Chance(50)) doc_->SetActiveLayer(doc_->Layers()->Add("Sketch"));
+        current_ = doc_->ActiveLayer()->Name();
     }
 
     // "" when every step kept the drawing sound, else what went wrong and the steps so far.
@@ -159,7 +175,8 @@ public:
             {4, &Walk::Convert},     {4, &Walk::EditLevels},     {4, &Walk::Split},        {4, &Walk::Merge},
             {2, &Walk::Reverse},     {4, &Walk::Copy},           {4, &Walk::Move},         {4, &Walk::Erase},
             {2, &Walk::Rebuild},     {2, &Walk::CopyUnseen},     {6, &Walk::Lock},         {3, &Walk::DrawProfile},
-            {2, &Walk::UpdateProfiles}, {1, &Walk::EraseProfile}, {1, &Walk::DeleteNetwork}};
+            {2, &Walk::UpdateProfiles}, {1, &Walk::EraseProfile}, {1, &Walk::DeleteNetwork}, {2, &Walk::EraseLabels},
+            {2, &Walk::PurgeLayer},  {3, &Walk::Restyle},        {2, &Walk::LoseStyle},    {2, &Walk::RelabelLocked}};
         int total = 0;
         for (const auto& op : operations) total += op.first;
         try {
@@ -185,11 +202,20 @@ public:
                         }
                         return Report(what);
                     };
-                    if (!asked_) return fault(raised);
-                    const std::string now = Unflagged();
-                    if (now != before_) return fault(raised + "\nand the step changed the drawing:" + Difference(now));
-                    if (!owned_.contains(error.Code())) return fault(raised);
-                    Refused(raised);
+                    // A missing style is the only thing missing, and is named.
+                    if (error.Code() == ErrorCode::KeyNotFound &&
+                        (!gone_ || error.Description().find("\"Gone\"") == std::string::npos))
+                        return fault(raised);
+                    if (!asked_) {
+                        if (error.Code() != ErrorCode::KeyNotFound) return fault(raised);
+                        Log(" - the upkeep " + raised);
+                    } else {
+                        const std::string now = Unflagged();
+                        if (now != before_)
+                            return fault(raised + "\nand the step changed the drawing:" + Difference(now));
+                        if (!owned_.contains(error.Code())) return fault(raised);
+                        Refused(raised);
+                    }
                 }
                 Check();
             }
@@ -228,6 +254,11 @@ private:
         asked_ = asked;
         owned_ = asked ? std::move(owned) : std::set<ErrorCode>{};
         if (asked) before_ = Unflagged();
+    }
+    // What draws labels refuses without a usable active style too.
+    std::set<ErrorCode> Styled() const {
+        if (gone_) return {ErrorCode::OnLockedLayer, ErrorCode::KeyNotFound};
+        return {ErrorCode::OnLockedLayer};
     }
     // A refusal that did not raise: the drawing as it was when the step was asked for.
     void RefusedUnchanged(const std::string& why) {
@@ -268,6 +299,7 @@ private:
         std::vector<std::string> findings = NetworkFindings(*doc_);
         if (!findings.empty()) throw WalkFailure{"the drawing is not sound:\n    " + vb::Join(findings, "\n    ")};
         if (!host_.EventsOn()) throw WalkFailure{"the events flag was left off"};
+        if (doc_->ActiveLayer()->Name() != current_) throw WalkFailure{doc_->ActiveLayer()->Name() + " was made current"};
         for (const auto& layer : doc_->Database()->LayerTable())
             if (layer->Lock() != locked_.contains(vb::UCase(layer->Name())))
                 throw WalkFailure{"layer " + layer->Name() + (layer->Lock() ? " was locked" : " was unlocked")};
@@ -377,14 +409,14 @@ private:
         if (!set || set->Count() != picked) throw WalkFailure{"the picking did not give the drawn entities"};
         if (picked < count) Refused("passed over what lies on a locked layer");
         if (picked == 0) return;
-        Mark(true);
+        Mark(true, Styled());
         host_.Command([&] { editing_->CreateElementsInNetwork(*doc_, *set, !isNew, net.name, net.type); });
     }
 
     void EditLevels() {
         const Census c(*doc_);
         if (c.pipes.empty()) return Log("edit levels: no pipe left");
-        Mark(true);
+        Mark(true, Styled());
         auto set = LowHighSet();
         const bool node = dice_.Chance(50);
         const Entity e = node ? dice_.Pick(c.nodes) : dice_.Pick(c.pipes);
@@ -426,7 +458,7 @@ private:
     void Split() {
         const Census c(*doc_);
         if (c.pipes.empty()) return Log("split: no pipe left");
-        Mark(true);
+        Mark(true, Styled());
         const Entity pipe = dice_.Pick(c.pipes);
         const std::vector<double> v = acad::Cast<acad::AcadLWPolyline>(pipe)->Coordinates();
         const auto k = static_cast<std::size_t>(2 * dice_.Below(static_cast<int>(v.size() / 2 - 1)));
@@ -483,7 +515,7 @@ private:
     void Merge() {
         const Census c(*doc_);
         if (c.pipes.size() < 2) return Log("merge: too few pipes");
-        Mark(true);
+        Mark(true, Styled());
         Entities chain{dice_.Pick(c.pipes)};
         if (dice_.Chance(15)) {
             chain.push_back(dice_.Pick(c.pipes));  // most often no line
@@ -533,7 +565,7 @@ private:
     void Reverse() {
         const Census c(*doc_);
         if (c.pipes.empty()) return Log("reverse: no pipe left");
-        Mark(true);
+        Mark(true, Styled());
         Entities picked;
         for (int n = dice_.Between(1, 3); n > 0; --n) picked.push_back(dice_.Pick(c.pipes));
         Log("reverse");
@@ -643,8 +675,7 @@ private:
         std::vector<std::string> names{"Crossing Point Annotation Lines", "Crossing Point Annotation Text", "0",
                                        doc_->ActiveLayer()->Name()};
         for (const Network& net : Networks())
-            for (const char* suffix : {" - Network", " - Annotation", " - Arrow", " - Low&High Points"})
-                names.push_back(net.name + suffix);
+            for (const std::string& suffix : kLayerSuffixes) names.push_back(net.name + suffix);
         for (const auto& layer : doc_->Database()->LayerTable())
             if (layer->Name().starts_with("Profile - ")) names.push_back(layer->Name());
         std::vector<std::string> known;
@@ -764,6 +795,97 @@ private:
         std::erase_if(locked_, [&](const std::string& name) { return !doc_->Database()->FindLayer(name); });
     }
 
+    // The user erases a network's labels and arrows and purges the label definitions that
+    // nothing uses.
+    void EraseLabels() {
+        const std::vector<Network> networks = Networks();
+        if (networks.empty()) return Log("erase labels: no network left");
+        const Census c(*doc_);
+        const std::string net = dice_.Pick(networks).name;
+        Entities picked = Census::In(c.labels, net);
+        for (const Entity& arrow : Census::In(c.arrows, net)) picked.push_back(arrow);
+        Log("erase the " + std::to_string(picked.size()) + " labels and arrows of " + net + ", purge");
+        host_.Erase(picked);
+        for (const std::string& name : kLabelBlocks) {
+            try {
+                doc_->Blocks()->Item(name)->Delete();
+                Log(" " + name);
+            } catch (const com::Error&) {  // in use, or not defined
+            }
+        }
+    }
+
+    // The user purges a network layer that holds nothing.
+    void PurgeLayer() {
+        std::vector<std::shared_ptr<acad::AcadLayer>> empty;
+        for (const Network& net : Networks())
+            for (const std::string& suffix : kLayerSuffixes)
+                if (auto layer = doc_->Database()->FindLayer(net.name + suffix);
+                    layer && layer != doc_->ActiveLayer() && !doc_->Database()->LayerInUse(*layer))
+                    empty.push_back(layer);
+        if (empty.empty()) return Log("purge a layer: none is empty");
+        const auto layer = dice_.Pick(empty);
+        Log("purge layer " + layer->Name());
+        locked_.erase(vb::UCase(layer->Name()));
+        layer->Delete();
+    }
+
+    // The user makes a style active; the host defines the label blocks from it and relabels.
+    // A refused definition puts the style that was active back.
+    void Restyle() {
+        const std::string name = dice_.Pick(kStyles).first;
+        Log("make view style " + name + " active");
+        Mark(true);
+        Activate(name);
+        try {
+            view_->DefineAttributeBlocks(*doc_,
+                                         view_->GetAnnotationFormatArray(view_->GetActiveViewStyleSettingsArray(*doc_)));
+        } catch (const com::Error&) {
+            Activate(gone_ ? "Gone" : style_);
+            throw;
+        }
+        style_ = name;
+        gone_ = false;
+        Relabel();
+    }
+
+    // The active style is named one the drawing lacks, or the one it was put back.
+    void LoseStyle() {
+        gone_ = !gone_;
+        Log(gone_ ? "name the missing view style Gone active" : "put view style " + style_ + " back");
+        Activate(gone_ ? "Gone" : style_);
+    }
+    // The networks' visibility kept as it is.
+    void Activate(const std::string& name) {
+        view_->UpdateMoSpaceXdataForViewStyle(*doc_, name, vb::Split(host::RecordText(*doc_->ModelSpace(), 1), ";").at(1));
+    }
+
+    // The user locks the current layer, "0" or an annotation layer, and the host relabels.
+    void RelabelLocked() {
+        std::vector<std::string> names{doc_->ActiveLayer()->Name(), "0"};
+        for (const Network& net : Networks())
+            if (doc_->Database()->FindLayer(net.name + " - Annotation")) names.push_back(net.name + " - Annotation");
+        const auto layer = doc_->Database()->FindLayer(dice_.Pick(names));
+        Log("lock " + layer->Name());
+        layer->SetLock(true);
+        locked_.insert(vb::UCase(layer->Name()));
+        if (gone_) return Log(": no view style to relabel with");
+        Relabel();
+    }
+
+    // The host relabels every network, events off; relabelling is upkeep and cannot refuse.
+    void Relabel() {
+        Log(", relabel");
+        Mark(true, {});
+        const com::Variant table = view_->GetAnnotationFormatArray(view_->GetActiveViewStyleSettingsArray(*doc_));
+        const double angle = general_->GetCorrectionAngleForCS(*doc_);
+        general_->TurnEventsOff(*doc_);
+        host_.Command([&] {
+            for (const Network& net : Networks()) view_->ApplyAnnotationsToNetwork(*doc_, net.name, table, angle);
+        });
+        general_->TurnEventsOn(*doc_);
+    }
+
     Dice dice_;
     std::shared_ptr<acad::AcadDocument> doc_ = NewProjectDrawing([] {
         host::ProjectOptions options;
@@ -775,11 +897,15 @@ private:
     std::shared_ptr<fluvanet::Events> events_ = std::make_shared<fluvanet::Events>();
     std::shared_ptr<fluvanet::Editing> editing_ = std::make_shared<fluvanet::Editing>();
     std::shared_ptr<fluvanet::Profile> profile_ = std::make_shared<fluvanet::Profile>();
+    std::shared_ptr<fluvanet::ViewStyle> view_ = std::make_shared<fluvanet::ViewStyle>();
     fluvanet::Library library_;
     host::EventDriver host_{doc_, general_, events_};
     std::vector<std::string> steps_;
     int refusals_ = 0;
     std::set<std::string> locked_;  // as the user left them, in capitals
+    std::string current_;           // the layer the user made current
+    std::string style_ = "Standard";  // the active view style, or the one to put back
+    bool gone_ = false;             // the active style is named missing
     bool asked_ = false;
     std::set<ErrorCode> owned_;
     std::string before_;
