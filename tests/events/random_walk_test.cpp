@@ -75,7 +75,7 @@ const std::vector<std::string> kLayerSuffixes{" - Network", " - Annotation", " -
 const std::vector<std::string> kLabelBlocks{"Fluvamap_GravityPipeAttribute", "Fluvamap_PressurePipeAttribute",
                                             "Fluvamap_GravityNodeAttribute", "Fluvamap_PressureNodeAttribute",
                                             "Fluvamap_DirectionArrow"};
-// Every style draws arrows on every pipe; the active one is named last.
+// Every style draws arrows on every pipe; the last one is made active first.
 const std::vector<std::pair<std::string, std::map<int, std::string>>> kStyles{
     {"No Node Lines", {{32, "1"}, {33, "0;;"}, {37, "0;;"}, {41, "0;2;0"}, {42, "0;2;0"}}},
     {"More Pipe Lines", {{32, "1"}, {9, "1;;"}, {10, "1;;;2;0"}, {23, "1;;"}, {24, "1;;;2;0"}}},
@@ -299,7 +299,8 @@ private:
         std::vector<std::string> findings = NetworkFindings(*doc_);
         if (!findings.empty()) throw WalkFailure{"the drawing is not sound:\n    " + vb::Join(findings, "\n    ")};
         if (!host_.EventsOn()) throw WalkFailure{"the events flag was left off"};
-        if (doc_->ActiveLayer()->Name() != current_) throw WalkFailure{doc_->ActiveLayer()->Name() + " was made current"};
+        if (doc_->ActiveLayer()->Name() != current_)
+            throw WalkFailure{doc_->ActiveLayer()->Name() + " was made current"};
         for (const auto& layer : doc_->Database()->LayerTable())
             if (layer->Lock() != locked_.contains(vb::UCase(layer->Name())))
                 throw WalkFailure{"layer " + layer->Name() + (layer->Lock() ? " was locked" : " was unlocked")};
@@ -838,8 +839,7 @@ private:
         Mark(true);
         Activate(name);
         try {
-            view_->DefineAttributeBlocks(*doc_,
-                                         view_->GetAnnotationFormatArray(view_->GetActiveViewStyleSettingsArray(*doc_)));
+            view_->DefineAttributeBlocks(*doc_, ActiveTable());
         } catch (const com::Error&) {
             Activate(gone_ ? "Gone" : style_);
             throw;
@@ -857,7 +857,11 @@ private:
     }
     // The networks' visibility kept as it is.
     void Activate(const std::string& name) {
-        view_->UpdateMoSpaceXdataForViewStyle(*doc_, name, vb::Split(host::RecordText(*doc_->ModelSpace(), 1), ";").at(1));
+        const std::string visibility = vb::Split(host::RecordText(*doc_->ModelSpace(), 1), ";").at(1);
+        view_->UpdateMoSpaceXdataForViewStyle(*doc_, name, visibility);
+    }
+    com::Variant ActiveTable() {
+        return view_->GetAnnotationFormatArray(view_->GetActiveViewStyleSettingsArray(*doc_));
     }
 
     // The user locks the current layer, "0" or an annotation layer, and the host relabels.
@@ -877,7 +881,7 @@ private:
     void Relabel() {
         Log(", relabel");
         Mark(true, {});
-        const com::Variant table = view_->GetAnnotationFormatArray(view_->GetActiveViewStyleSettingsArray(*doc_));
+        const com::Variant table = ActiveTable();
         const double angle = general_->GetCorrectionAngleForCS(*doc_);
         general_->TurnEventsOff(*doc_);
         host_.Command([&] {
