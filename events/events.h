@@ -73,7 +73,9 @@ public:
     // deleted), with labels, arrows, library counts, low/high points and crossings of its
     // own. Copies of anything else are deleted with the events off; an object without a
     // record is left alone. Every copy is read and every new network checked before the
-    // first change. The copied pipes and nodes leave ChangedPipeObjectID.
+    // first change. A copy that cannot take its label (no usable view style) is made whole
+    // all the same; the first failure is raised at the end. The copied pipes and nodes leave
+    // ChangedPipeObjectID.
     void VerifyCopiedElements(acad::AcadDocument& AcadActiveDocument, std::string& ChangedPipeObjectID,
                               const std::string& CopiedElementsOID);
     // True for a name the project defines, nothing written; otherwise the definition is
