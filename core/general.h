@@ -95,6 +95,10 @@ public:
     // and sets the sump to the lowest invert that remains; the node must be a node.
     void RemovePipeFromNode(acad::AcadDocument& AcadActiveDocument, const std::string& NodeOID,
                             const std::string& PipeOID, const std::string& Side);
+    // The same without refreshing the node's label: for a caller that writes every record
+    // before it refreshes any label.
+    void DetachPipeFromNode(acad::AcadDocument& AcadActiveDocument, const std::string& NodeOID,
+                            const std::string& PipeOID, const std::string& Side);
 
     // ---- Plan geometry (core/plan_geometry.cpp) ----
     // Points are arrays whose items 0 and 1 are x and y; entities are read by name.

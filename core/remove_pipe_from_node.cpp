@@ -12,6 +12,13 @@ namespace fluvanet {
 
 void General::RemovePipeFromNode(acad::AcadDocument& AcadActiveDocument, const std::string& NodeOID,
                                  const std::string& PipeOID, const std::string& Side) {
+    DetachPipeFromNode(AcadActiveDocument, NodeOID, PipeOID, Side);
+    // A failing refresh leaves the record written.
+    viewStyle_->UpdateAnnotationsAfterEditing(AcadActiveDocument, refs::TrailingAppend("", NodeOID), false);
+}
+
+void General::DetachPipeFromNode(acad::AcadDocument& AcadActiveDocument, const std::string& NodeOID,
+                                 const std::string& PipeOID, const std::string& Side) {
     ElementRecord node = OpenNodeRecord(AcadActiveDocument, NodeOID);
     const bool start = Side == "Start";
     const int32_t idEntry = start ? node_entry::kStartPipeIds : node_entry::kEndPipeIds;
@@ -23,8 +30,6 @@ void General::RemovePipeFromNode(acad::AcadDocument& AcadActiveDocument, const s
                                              node.Text(node_entry::kEndPipeIds));
     node.Set(node_entry::kSumpLevel, sump);
     node.Write();
-    // A failing refresh leaves the record written.
-    viewStyle_->UpdateAnnotationsAfterEditing(AcadActiveDocument, refs::TrailingAppend("", NodeOID), false);
 }
 
 }  // namespace fluvanet

@@ -183,15 +183,22 @@ void Events::VerifyCopiedElements(acad::AcadDocument& AcadActiveDocument, std::s
     }
 
     // What the labels need is there before the first change as well: the active style's
-    // table, and label blocks that can show its lines.
+    // table, and label blocks that can show its lines. Without them the copies are made
+    // whole all the same and stay unlabelled: the first failure is raised at the end.
     std::set<std::string> types;
     for (const CopiedNetwork& network : networks) {
         for (const CopiedPipe& pipe : network.pipes) types.insert(pipe.record.ElementType());
         for (const CopiedNode& node : network.nodes) types.insert(node.record.ElementType());
     }
-    if (!types.empty())
-        labels::NeededBlocks(AcadActiveDocument, labels::ActiveFormatTable(*viewStyle_, AcadActiveDocument), types)
-            .DefineThroughLocks(*viewStyle_, *general_, AcadActiveDocument);
+    std::optional<com::Error> labelFailure;
+    try {
+        if (!types.empty())
+            labels::NeededBlocks(AcadActiveDocument, labels::ActiveFormatTable(*viewStyle_, AcadActiveDocument), types)
+                .DefineThroughLocks(*viewStyle_, *general_, AcadActiveDocument);
+    } catch (const com::Error& e) {
+        labelFailure = e;
+    }
+    const bool labelsReady = !labelFailure;
 
     for (const std::string& id : copyIds) ChangedPipeObjectID = general_->ExcludeID(Variant(id), ChangedPipeObjectID);
     // Reported, erasing a copy would make the source forget what the copy still names.
@@ -206,9 +213,12 @@ void Events::VerifyCopiedElements(acad::AcadDocument& AcadActiveDocument, std::s
     const double correction = general_->GetCorrectionAngleForCS(AcadActiveDocument);
     // A copy that cannot take its label stays linked and named, and the others still take
     // theirs: the first failure is raised once every copy has had its turn.
-    std::optional<com::Error> labelFailure;
     std::vector<std::string> unlabelled;
     auto label = [&](const Copy& copy) {
+        if (!labelsReady) {
+            unlabelled.push_back(copy.finalLabel);
+            return;
+        }
         try {
             viewStyle_->InsertAnnotationsForNewEntity(AcadActiveDocument, *copy.entity, correction);
         } catch (const com::Error& e) {

@@ -1,10 +1,14 @@
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "annotation/view_style.h"
 #include "core/element_records.h"
 #include "core/general.h"
+#include "core/layer_state.h"
 #include "core/library.h"
 #include "core/reference_lists.h"
 #include "core/types.h"
@@ -12,6 +16,7 @@
 #include "editing/pipe_node_records.h"
 #include "events/events.h"
 #include "platform/safe_array.h"
+#include "platform/vb_text.h"
 #include "profile/profile.h"
 #include "profile/profile_records.h"
 
@@ -87,6 +92,16 @@ void Events::CrossingAnnoWillBeErased(acad::AcadDocument& AcadActiveDocument,
 void Events::PipeWillBeErased(acad::AcadDocument& AcadActiveDocument, acad::AcadLWPolyline& PipeEntity,
                               std::string& ErasedEntitesObjectID, std::string& EntitiesToBeErasedObjectID,
                               std::string& NodesForLowHighCheckOID) {
+    std::vector<std::string> detached;
+    ErasePipe(AcadActiveDocument, PipeEntity, ErasedEntitesObjectID, EntitiesToBeErasedObjectID,
+              NodesForLowHighCheckOID, detached);
+    RefreshDetachedNodes(AcadActiveDocument, PipeEntity, detached, ErasedEntitesObjectID, EntitiesToBeErasedObjectID,
+                         NodesForLowHighCheckOID);
+}
+
+void Events::ErasePipe(acad::AcadDocument& AcadActiveDocument, acad::AcadLWPolyline& PipeEntity,
+                       std::string& ErasedEntitesObjectID, std::string& EntitiesToBeErasedObjectID,
+                       std::string& NodesForLowHighCheckOID, std::vector<std::string>& detached) {
     const std::string pipeId = IdText(PipeEntity);
     if (Listed(*general_, pipeId, EntitiesToBeErasedObjectID)) return;
     const ElementRecord pipe = OpenPipeRecord(AcadActiveDocument, pipeId);
@@ -138,8 +153,11 @@ void Events::PipeWillBeErased(acad::AcadDocument& AcadActiveDocument, acad::Acad
     SafeArray circular = library_->GetSizesArray(AcadActiveDocument, "Circular");
     SafeArray box = library_->GetSizesArray(AcadActiveDocument, "Box");
 
-    for (const End& end : ends)
-        if (end.detach) general_->RemovePipeFromNode(AcadActiveDocument, end.node, pipeId, end.side);
+    for (const End& end : ends) {
+        if (!end.detach) continue;
+        general_->DetachPipeFromNode(AcadActiveDocument, end.node, pipeId, end.side);
+        detached.push_back(end.node);
+    }
     // Erased or not: classifying again skips what is gone.
     for (const End& end : ends)
         if (!Listed(*general_, end.node, NodesForLowHighCheckOID)) Append(NodesForLowHighCheckOID, end.node);
@@ -238,17 +256,63 @@ void Events::NodeWillBeErased(acad::AcadDocument& AcadActiveDocument, acad::Acad
     const std::string marker = DependantKey(AcadActiveDocument, node.Text(node_entry::kLowHighId),
                                             element_type::kLowHighPoint, "a low/high marker", nodeId);
 
+    std::vector<std::string> detached;
     for (const std::string& p : pipes) {
         if (Listed(*general_, p, ErasedEntitesObjectID) || Listed(*general_, p, EntitiesToBeErasedObjectID)) continue;
         auto object = ObjectFromIdIfAlive(AcadActiveDocument, p);
         if (!object) continue;
-        PipeWillBeErased(AcadActiveDocument, *acad::Cast<acad::AcadLWPolyline>(object), ErasedEntitesObjectID,
-                         EntitiesToBeErasedObjectID, NodesForLowHighCheckOID);
+        ErasePipe(AcadActiveDocument, *acad::Cast<acad::AcadLWPolyline>(object), ErasedEntitesObjectID,
+                  EntitiesToBeErasedObjectID, NodesForLowHighCheckOID, detached);
         Append(EntitiesToBeErasedObjectID, p);
     }
     for (const std::string& key : {labelBlock, marker})
         if (!key.empty() && !Listed(*general_, key, ErasedEntitesObjectID)) Append(EntitiesToBeErasedObjectID, key);
     if (!Listed(*general_, nodeId, NodesForLowHighCheckOID)) Append(NodesForLowHighCheckOID, nodeId);
+    RefreshDetachedNodes(AcadActiveDocument, NodeEntity, detached, ErasedEntitesObjectID, EntitiesToBeErasedObjectID,
+                         NodesForLowHighCheckOID);
+}
+
+void Events::RefreshDetachedNodes(acad::AcadDocument& AcadActiveDocument, acad::AcadEntity& erasing,
+                                  const std::vector<std::string>& detached, std::string& ErasedEntitesObjectID,
+                                  std::string& EntitiesToBeErasedObjectID, std::string& NodesForLowHighCheckOID) {
+    // Each node once; one that goes with this erasure keeps no label to refresh.
+    const std::string erasingId = IdText(erasing);
+    std::set<std::string> refreshed;
+    std::optional<com::Error> failure;
+    std::vector<std::string> stale;
+    for (const std::string& node : detached) {
+        if (node == erasingId || !refreshed.insert(node).second ||
+            Listed(*general_, node, EntitiesToBeErasedObjectID))
+            continue;
+        try {
+            viewStyle_->UpdateAnnotationsAfterEditing(AcadActiveDocument, refs::TrailingAppend("", node), false);
+        } catch (const com::Error& e) {
+            if (!failure) failure = e;
+            const ElementRecord record = OpenNodeRecord(AcadActiveDocument, node);
+            stale.push_back(general_->EntityLabelFromCombined(record.Get(node_entry::kCombinedLabel)));
+        }
+    }
+    if (!failure) return;
+
+    // The host erases nothing more once a handler raised: the queue and the entity, which the
+    // nodes name no more, go here as the host would have them go, and the nodes are
+    // classified again.
+    {
+        EventsOffGuard eventsOff(*general_, AcadActiveDocument);
+        for (const std::string& id : refs::TrailingItems(EntitiesToBeErasedObjectID)) {
+            auto entity = std::dynamic_pointer_cast<acad::AcadEntity>(ObjectFromIdIfAlive(AcadActiveDocument, id));
+            if (!entity) continue;
+            entity->Delete();
+            Append(ErasedEntitesObjectID, id);
+        }
+        erasing.Delete();
+        Append(ErasedEntitesObjectID, erasingId);
+        eventsOff.Restore();
+    }
+    if (!NodesForLowHighCheckOID.empty())
+        AnalyzeLowHighAfterDeleting(AcadActiveDocument, refs::TrailingItems(NodesForLowHighCheckOID));
+    throw com::Error(failure->Number(),
+                     failure->Description() + "; these nodes keep the labels they had: " + vb::Join(stale, ", "));
 }
 
 void Events::AnnotationWillBeErased(acad::AcadDocument& AcadActiveDocument, acad::AcadBlockReference& AnnotationEntity,

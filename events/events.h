@@ -45,6 +45,11 @@ public:
     // are. A pipe that neither of its nodes lists changes no usage count.
     void CrossingAnnoWillBeErased(acad::AcadDocument& AcadActiveDocument, acad::AcadBlockReference& CrossingAnnoEntity,
                                   std::string& ErasedEntitesObjectID, std::string& EntitiesToBeErasedObjectID);
+    // Pipe and node: the records first, then the labels of the surviving nodes that lost a
+    // pipe, each on its own. One that cannot be refreshed (no usable view style) keeps its
+    // text. The host ends the operation at a handler's error and erases nothing more, so the
+    // handler it called then erases its entity and the queue itself, events off, classifies
+    // the nodes again and raises the first failure.
     void PipeWillBeErased(acad::AcadDocument& AcadActiveDocument, acad::AcadLWPolyline& PipeEntity,
                           std::string& ErasedEntitesObjectID, std::string& EntitiesToBeErasedObjectID,
                           std::string& NodesForLowHighCheckOID);
@@ -68,7 +73,9 @@ public:
     // deleted), with labels, arrows, library counts, low/high points and crossings of its
     // own. Copies of anything else are deleted with the events off; an object without a
     // record is left alone. Every copy is read and every new network checked before the
-    // first change. The copied pipes and nodes leave ChangedPipeObjectID.
+    // first change. A copy that cannot take its label (no usable view style) is made whole
+    // all the same; the first failure is raised at the end. The copied pipes and nodes leave
+    // ChangedPipeObjectID.
     void VerifyCopiedElements(acad::AcadDocument& AcadActiveDocument, std::string& ChangedPipeObjectID,
                               const std::string& CopiedElementsOID);
     // True for a name the project defines, nothing written; otherwise the definition is
@@ -125,6 +132,14 @@ protected:
     vb::AutoNew<Editing> editing_;
 
 private:
+    // PipeWillBeErased but for the labels: the nodes it detaches the pipe from are added to
+    // `detached`, for the handler the host called to refresh.
+    void ErasePipe(acad::AcadDocument& doc, acad::AcadLWPolyline& pipe, std::string& erased, std::string& toBeErased,
+                   std::string& nodesForLowHigh, std::vector<std::string>& detached);
+    void RefreshDetachedNodes(acad::AcadDocument& doc, acad::AcadEntity& erasing,
+                              const std::vector<std::string>& detached, std::string& erased,
+                              std::string& toBeErased, std::string& nodesForLowHigh);
+
     server::LiveInstance live_;
 };
 

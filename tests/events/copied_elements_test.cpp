@@ -1,6 +1,7 @@
 // Copies of pipes and nodes becoming elements of their own, copies of anything else going,
 // networks that copies bring along, and free labels.
 
+#include "annotation/view_style.h"
 #include "tests/events/event_drawing.h"
 #include "tests/support/erase_watch.h"
 #include "tests/support/error_code.h"
@@ -101,6 +102,33 @@ TEST_F(Copies, ACopyThatCannotBeLabelledStaysLinkedAndTheOthersAreStillLabelled)
     Sound();
 }
 
+TEST_F(Copies, WithoutAUsableViewStyleCopiesAreMadeWholeAndLeftUnlabelledAndTheStyleIsNamed) {
+    fluvanet::ViewStyle().UpdateMoSpaceXdataForViewStyle(*doc, "Gone", "11");
+    const Entities source = general->GetNetworkSet(*doc, "Sewer", 0)->Members();
+    const std::vector<std::string> before = Records(source);
+    const std::size_t had = All().size();
+    std::optional<com::Error> failure;
+    try {
+        host.Copy(WithNodes(sewer[2]), {0, 0, 0}, {0, 50, 0});
+    } catch (const com::Error& e) {
+        failure = e;
+    }
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->Code(), com::ErrorCode::KeyNotFound);
+    EXPECT_THAT(failure->Description(), testing::HasSubstr("\"Gone\""));
+    const Entities all = All();
+    const auto first = all.begin() + static_cast<std::ptrdiff_t>(had);
+    const Entities c(first, first + 3);
+    EXPECT_EQ(LabelOf(c[0]) + "|" + LabelOf(c[1]) + "|" + LabelOf(c[2]), "New P-3|New N-3|New N-4");
+    EXPECT_EQ(Linked(c[0], pe::kStartNodeId), c[1]);
+    EXPECT_EQ(RecordText(c[2], ne::kEndPipeIds), fluvanet::refs::Reference(Id(c[0])));
+    EXPECT_EQ(RecordText(c[0], pe::kLabelBlockId) + RecordText(c[1], ne::kLabelBlockId), "");
+    EXPECT_EQ(Crossings({acad::Cast<acad::AcadLWPolyline>(c[0]), ""}).size(), 1u);
+    EXPECT_EQ(Records(source), before);
+    EXPECT_EQ(Usage(), "8/8");
+    Sound();
+}
+
 TEST_F(Copies, AnythingButPipesAndNodesGoesAndAnUntaggedLineStays) {
     TestProfile profile = AddTestProfile(*doc, NetworkBuilder(*doc, "Sewer"), "L-1", "Road", {sewer[0]}, WithPlan());
     auto annotation = acad::Cast<acad::AcadEntity>(fluvanet::ObjectFromId(*doc, Crossings(sewer[0]).at(0)));
@@ -167,18 +195,21 @@ TEST_F(Copies, LabelBlocksThatCannotShowTheLinesAreRebuiltBeforeTheFirstChange) 
     const Entities c = CopyOf(WithNodes(main[1]), 50, false);
     const std::string ids = Id(c[0]) + ";" + Id(c[1]) + ";" + Id(c[2]) + ";";
     AddActiveViewStyle(*doc, ViewStyleSettings({{3, "Missing"}, {38, "1;;;2;0"}}, "Broken"));
-    const std::vector<std::string> before = Records(All()), project = Records(std::vector{doc->ModelSpace()});
+    const auto nodeBlock = doc->Database()->FindBlock("Fluvamap_PressureNodeAttribute");
+    const int32_t held = nodeBlock->Count();
     std::string changed;
-    // Its text style is not there either: refused with nothing changed.
+    // Its text style is not there either: no block is touched, and the copies are made whole
+    // all the same, without labels, before the failure is raised.
     EXPECT_EQ(ErrorOf([&] { events->VerifyCopiedElements(*doc, changed, ids); }), com::ErrorCode::KeyNotFound);
-    EXPECT_EQ(Records(All()), before);
-    EXPECT_EQ(Records(std::vector{doc->ModelSpace()}), project);
+    EXPECT_EQ(nodeBlock->Count(), held);
+    EXPECT_EQ(LabelOf(c[0]) + "|" + LabelOf(c[2]) + "|" + RecordText(c[2], ne::kLabelBlockId), "New P-2|New N-3|");
+    Sound();
 
     AddActiveViewStyle(*doc, ViewStyleSettings({{38, "1;;;2;0"}}, "Two"));
-    events->VerifyCopiedElements(*doc, changed, ids);
-    auto label = acad::Cast<acad::AcadBlockReference>(Linked(c[2], ne::kLabelBlockId));
+    const Entities two = CopyOf(WithNodes(main[1]), 100);
+    auto label = acad::Cast<acad::AcadBlockReference>(Linked(two[2], ne::kLabelBlockId));
     ASSERT_EQ(label->GetAttributes().size(), 2u);
-    EXPECT_EQ(label->GetAttributes()[0]->TextString(), LabelOf(c[2]));
+    EXPECT_EQ(label->GetAttributes()[0]->TextString(), LabelOf(two[2]));
     Sound();
 }
 

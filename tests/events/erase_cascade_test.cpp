@@ -8,6 +8,8 @@
 #include "tests/events/cascade_drawing.h"
 #include "tests/support/error_code.h"
 
+#include <optional>
+
 namespace {
 
 using namespace cascade_testing;
@@ -264,6 +266,33 @@ TEST(EraseCascade, AnOwnerForgetsOnlyTheLabelOrArrowThatItStillNames) {
     EXPECT_EQ(ErrorOf([&] { d.events->AnnotationWillBeErased(*d.doc, Block(label), erased); }),
               ErrorCode::TypeMismatch);
     EXPECT_EQ(ErrorOf([&] { d.events->ArrowWillBeErased(*d.doc, Block(arrow), erased); }), ErrorCode::TypeMismatch);
+}
+
+// The user's erasure happens: every record and the queue are whole, and the labels that
+// cannot be refreshed without the active style are left as they were.
+TEST(EraseCascade, WithoutAUsableViewStyleTheErasureIsWholeAndTheStyleIsNamedAfterwards) {
+    for (bool node : {true, false}) {
+        SCOPED_TRACE(node ? "node" : "pipe");
+        CascadeDrawing d;
+        fluvanet::ViewStyle().UpdateMoSpaceXdataForViewStyle(*d.doc, "Gone", "11");
+        auto c = d.C(), a = d.A();
+        auto label = d.Named(a, ne::kLabelBlockId);
+        std::optional<com::Error> failure;
+        try {
+            d.host.Erase({node ? c : std::shared_ptr<acad::AcadEntity>(d.P(0).polyline)});
+        } catch (const com::Error& e) {
+            failure = e;
+        }
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->Code(), ErrorCode::KeyNotFound);
+        EXPECT_THAT(failure->Description(), testing::HasSubstr("\"Gone\""));
+        EXPECT_TRUE(d.P(0).polyline->Erased());
+        EXPECT_EQ(d.P(1).polyline->Erased(), node);
+        EXPECT_EQ(RecordText(a, ne::kStartPipeIds) + RecordText(a, ne::kEndPipeIds), "");
+        EXPECT_FALSE(label->Erased());
+        EXPECT_EQ(d.Usage(), node ? "5/5" : "7/7");
+        d.Sound();
+    }
 }
 
 // A copy made while the host forwarded no events carries its source's record: it names the
