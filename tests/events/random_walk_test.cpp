@@ -25,6 +25,7 @@
 #include <iostream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -652,23 +653,38 @@ private:
             std::shuffle(entities.begin(), entities.end(), std::mt19937(static_cast<uint32_t>(dice_.Below(1 << 30))));
             return entities;
         };
+        // The host stops at a handler's error: the user erases again what is left of the
+        // copies, and the first error is told.
+        std::optional<com::Error> failed;
+        auto erase = [&](const Entities& entities) {
+            Entities left;
+            for (const Entity& e : entities)
+                if (!e->Erased()) left.push_back(e);
+            try {
+                if (!left.empty()) host_.Erase(left);
+            } catch (const com::Error& e) {
+                if (!failed) failed = e;
+            }
+        };
         switch (dice_.Below(3)) {
         case 0:
             Log(", erase the copies");
-            host_.Erase(shuffled(copies));
+            erase(shuffled(copies));
             break;
         case 1:
             Log(", erase the sources, then the copies");
-            host_.Erase(picked);
-            host_.Erase(shuffled(copies));
+            erase(picked);
+            erase(shuffled(copies));
             break;
         default: {
             Log(", erase sources and copies at once");
             Entities both = picked;
             both.insert(both.end(), copies.begin(), copies.end());
-            host_.Erase(shuffled(both));
+            erase(shuffled(both));
         }
         }
+        for (std::size_t again = copies.size(); failed && again > 0; --again) erase(copies);
+        if (failed) throw *failed;
     }
 
     // The user locks a layer the library writes, or unlocks one; a few at most stay locked.
@@ -930,8 +946,10 @@ class RandomWalk : public testing::TestWithParam<uint32_t> {};
 
 TEST_P(RandomWalk, EveryStepLeavesTheDrawingSoundAndRaisesOnlyWhatItOwnsTo) { Walked(GetParam()); }
 
-// Seed 10 draws Storm's profile "A_1" into the block that Storm_A's profile "1" shows.
-INSTANTIATE_TEST_SUITE_P(FixedSeeds, RandomWalk, testing::Values(1u, 2u, 3u, 10u));
+// Seed 450 draws Storm's profile "A_1" into the block that Storm_A's profile "1" shows. Seed
+// 31 erases Main's labels, purges the pressure label definitions and Main's annotation layer,
+// and relabels with "0" locked: it defines them again through the lock and makes the layer again.
+INSTANTIATE_TEST_SUITE_P(FixedSeeds, RandomWalk, testing::Values(1u, 2u, 3u, 31u, 450u));
 
 TEST(RandomWalkMoreSeeds, FromTheEnvironment) {
     const char* text = std::getenv("FLUVANET_RANDOM_WALK_SEEDS");
