@@ -179,6 +179,8 @@ void Profile::DrawProfileGrid(acad::AcadDocument& AcadActiveDocument, acad::Acad
 
     OpenedLayersGuard opened(*general_, AcadActiveDocument,
                              refs::LeadingList({std::string(pl::kGrid), std::string(pl::kLabel), std::string(pl::kFrame)}));
+    // Back before the layers' states: the active layer would not be frozen again.
+    ActiveLayerGuard active(AcadActiveDocument);
     const double xL = ref.x - kMarginHeights * h;
     const double xR = xL + PlotAreaLength;
     const double top = ref.y + PlotAreaHeight;
@@ -211,6 +213,7 @@ void Profile::DrawProfileGrid(acad::AcadDocument& AcadActiveDocument, acad::Acad
         ActivateLayer(AcadActiveDocument, pl::kFrame);
         for (int32_t j = 0; j < stationCount; ++j) AddProfileLine(BlockDef, stationX(j), top + h, stationX(j), top);
     }
+    active.Restore();
     opened.Restore();
 }
 

@@ -247,8 +247,9 @@ public:
                                           const com::Variant& ArProfileStyleSettings, const double& DatumElevation,
                                           const double& VerticalExaggeration);
     // Level and station lines with their labels and ticks. A spacing of 0 raises Division by
-    // zero and more than 32,767 lines Overflow, before a layer is opened; the layers' states
-    // come back on every exit. The active layer is left as the grid ends.
+    // zero and more than 32,767 lines Overflow, before a layer is opened. The active layer,
+    // then the layers' states come back on every exit: the active layer is never frozen, so
+    // the last one drawn on would stay thawed.
     void DrawProfileGrid(acad::AcadDocument& AcadActiveDocument, acad::AcadBlock& BlockDef,
                          const std::vector<double>& RefPoint, const std::string& HorizontalGridSettingsString,
                          const std::string& VerticalGridSettingsString, const std::string& StationsSettingsString,
@@ -261,8 +262,9 @@ public:
 
     // ---- Profile graphics (profile/profile_graphics.cpp) ----
     // Into the part's block definition, in profile coordinates as the frame and grid. Node
-    // labels, pipes and manholes draw on their layer made active, opened for the drawing
-    // and restored on every exit; the others put each entity on its layer.
+    // labels, pipes and manholes draw on their layer made active and opened for the drawing;
+    // the active layer, then the layer's state come back on every exit, as in the grid. The
+    // others put each entity on its layer.
     // A line at every node and, unless hidden, its label reading upwards.
     void DrawNodeLabels(acad::AcadDocument& AcadActiveDocument, acad::AcadBlock& BlockDef,
                         const std::vector<double>& RefPoint, const std::string& LengthString,

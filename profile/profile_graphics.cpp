@@ -109,6 +109,7 @@ void Profile::DrawNodeLabels(acad::AcadDocument& AcadActiveDocument, acad::AcadB
 
     OpenedLayersGuard opened(*general_, AcadActiveDocument,
                              refs::LeadingList({std::string(pl::kDimension), std::string(pl::kLabel)}));
+    ActiveLayerGuard active(AcadActiveDocument);
     ActivateLayer(AcadActiveDocument, pl::kDimension);
     for (double d : stations) AddProfilePolyline(BlockDef, {ref.x + d, ref.y, ref.x + d, ref.y + FrameHeight});
     if (showLabels) {
@@ -117,6 +118,7 @@ void Profile::DrawNodeLabels(acad::AcadDocument& AcadActiveDocument, acad::AcadB
             AddProfileText(BlockDef, labels[i], ref.x + stations[i] - h / 3, ref.y + FrameHeight - h, h, kAlignRight,
                            kNodeLabelRotation);
     }
+    active.Restore();
     opened.Restore();
 }
 
@@ -167,11 +169,13 @@ void Profile::DrawPipes(acad::AcadDocument& AcadActiveDocument, acad::AcadBlock&
     }
 
     OpenedLayersGuard opened(*general_, AcadActiveDocument, refs::LeadingList({std::string(pl::kPipe)}));
+    ActiveLayerGuard active(AcadActiveDocument);
     ActivateLayer(AcadActiveDocument, pl::kPipe);
     for (const PipeLines& p : pipes) {
         AddProfilePolyline(BlockDef, p.invert);
         AddProfilePolyline(BlockDef, p.crown);
     }
+    active.Restore();
     opened.Restore();
 }
 
@@ -196,8 +200,10 @@ void Profile::DrawManholes(acad::AcadDocument& AcadActiveDocument, acad::AcadBlo
     }
 
     OpenedLayersGuard opened(*general_, AcadActiveDocument, refs::LeadingList({std::string(pl::kManhole)}));
+    ActiveLayerGuard active(AcadActiveDocument);
     ActivateLayer(AcadActiveDocument, pl::kManhole);
     for (const std::vector<double>& outline : outlines) AddProfilePolyline(BlockDef, outline)->SetClosed(true);
+    active.Restore();
     opened.Restore();
 }
 

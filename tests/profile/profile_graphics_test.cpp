@@ -62,7 +62,7 @@ TEST_F(Graphics, PipesRunBetweenTheManholeWalls) {
     EXPECT_THAT(Polylines("Profile - Pipe"),
                 ElementsAre(Near({100.6, 149.88, 149.4, 140.12}), Near({100.6, 152.88, 149.4, 143.12}),
                             Near({150.6, 139.94, 169.4, 138.06}), Near({150.6, 145.94, 169.4, 144.06})));
-    EXPECT_EQ(doc->ActiveLayer()->Name(), "Profile - Pipe");
+    EXPECT_EQ(doc->ActiveLayer()->Name(), "0");
     for (auto& e : std::vector(block->Entities())) e->Delete();
 
     // Other units: a circular rise in inches, a box rise as stored; no walls out of gravity.
