@@ -38,6 +38,19 @@ TEST_F(CrossingSearch, CrossingsAreDrawnAndFlaggedOnlyBetweenNetworks) {
     EXPECT_EQ(lone->SelectionSets()->Count(), 1);
 }
 
+TEST_F(CrossingSearch, LockedCrossingLayersRefuseBeforeTheTablesAreDefinedAgain) {
+    TestPipe a1 = Pipe(a, {0, 0}, {40, 0});
+    Pipe(b, {10, -10}, {10, 10});
+    for (const char* type : {"CrossingPointLine", "CrossingPointText"})
+        general.CreateStandardLayer(*doc, "", type)->SetLock(true);
+    const int32_t blocks = doc->Blocks()->Count(), entities = doc->ModelSpace()->Count();
+    EXPECT_EQ(ErrorOf([&] { crossing.BuildCrossingPointsAfterImporting(*doc, *Picked({a1}), "US"); }),
+              ErrorCode::OnLockedLayer);
+    EXPECT_EQ(doc->Blocks()->Count(), blocks);
+    EXPECT_EQ(doc->ModelSpace()->Count(), entities);
+    Sound();
+}
+
 TEST_F(CrossingSearch, TheCrossingCarriesInvertsRisesSizesAndClearance) {
     TestPipe a1 = Pipe(a, {0, 0}, {40, 0}, 10, 9);  // a quarter along at x = 10
     TestPipe b1 = Pipe(b, {10, -10}, {10, 10}, 12, 11);
