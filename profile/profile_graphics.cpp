@@ -108,7 +108,7 @@ void Profile::DrawNodeLabels(acad::AcadDocument& AcadActiveDocument, acad::AcadB
     const double h = showLabels ? vb::CDbl(Variant(text.labelsHeight)) : 0;
 
     OpenedLayersGuard opened(*general_, AcadActiveDocument,
-                             refs::LeadingList({std::string(pl::kDimension), std::string(pl::kLabel)}));
+                             ProfileLayersToOpen(AcadActiveDocument, {pl::kDimension, pl::kLabel}));
     ActiveLayerGuard active(AcadActiveDocument);
     ActivateLayer(AcadActiveDocument, pl::kDimension);
     for (double d : stations) AddProfilePolyline(BlockDef, {ref.x + d, ref.y, ref.x + d, ref.y + FrameHeight});
@@ -168,7 +168,7 @@ void Profile::DrawPipes(acad::AcadDocument& AcadActiveDocument, acad::AcadBlock&
         d += length;
     }
 
-    OpenedLayersGuard opened(*general_, AcadActiveDocument, refs::LeadingList({std::string(pl::kPipe)}));
+    OpenedLayersGuard opened(*general_, AcadActiveDocument, ProfileLayersToOpen(AcadActiveDocument, {pl::kPipe}));
     ActiveLayerGuard active(AcadActiveDocument);
     ActivateLayer(AcadActiveDocument, pl::kPipe);
     for (const PipeLines& p : pipes) {
@@ -199,7 +199,7 @@ void Profile::DrawManholes(acad::AcadDocument& AcadActiveDocument, acad::AcadBlo
         outlines.push_back({x - w, sump, x - w, ground, x + w, ground, x + w, sump});
     }
 
-    OpenedLayersGuard opened(*general_, AcadActiveDocument, refs::LeadingList({std::string(pl::kManhole)}));
+    OpenedLayersGuard opened(*general_, AcadActiveDocument, ProfileLayersToOpen(AcadActiveDocument, {pl::kManhole}));
     ActiveLayerGuard active(AcadActiveDocument);
     ActivateLayer(AcadActiveDocument, pl::kManhole);
     for (const std::vector<double>& outline : outlines) AddProfilePolyline(BlockDef, outline)->SetClosed(true);

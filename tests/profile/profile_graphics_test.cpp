@@ -78,6 +78,18 @@ TEST_F(Graphics, PipesRunBetweenTheManholeWalls) {
                                                                     Near({100.6, 153, 99.4, 143})}));
 }
 
+TEST_F(Graphics, APurgedLayerIsMadeAgainWithItsColourAndTheOthersKeepTheirs) {
+    for (const char* name : {"Profile - Ground", "Profile - Pipe"}) Layer(name)->Delete();
+    Layer("Profile - Dimension")->SetTrueColor(std::make_shared<acad::AcadAcCmColor>(30));
+    profile.DrawGroundLine(*block, ref, ";0;101;20;102.5", 90, 10);
+    Pipes(";0;300;300;1");
+    EXPECT_EQ(Polylines("Profile - Ground").size(), 1u);
+    EXPECT_EQ(Polylines("Profile - Pipe").size(), 2u);
+    EXPECT_EQ(Layer("Profile - Ground")->TrueColor()->ColorIndex(), 3);
+    EXPECT_EQ(Layer("Profile - Pipe")->TrueColor()->ColorIndex(), 6);
+    EXPECT_EQ(Layer("Profile - Dimension")->TrueColor()->ColorIndex(), 30);
+}
+
 TEST_F(Graphics, ManholesFromSumpToGround) {
     LockAndFreeze("Profile - Manhole");
     profile.DrawManholes(*doc, *block, ref, ";50", ";103;102", ";98;97", 90, 10, "Metric");
