@@ -118,10 +118,11 @@ Drawing SewerLoop(int64_t n, bool labelled) {
     return d;
 }
 
-std::vector<std::string> ProfileLine(acad::AcadDocument& doc, int64_t pipes) {
+std::vector<std::string> ProfileLine(acad::AcadDocument& doc, int64_t pipes, int64_t skipped) {
     testing_support::AddProfileStyle(doc, "Road");
     std::vector<testing_support::TestPipe> line;
     for (const auto& pipe : fluvanet::General().GetNetworkSet(doc, "Sewer", 1)->Members()) {
+        if (skipped-- > 0) continue;
         if (static_cast<int64_t>(line.size()) == pipes) break;
         auto polyline = acad::Cast<acad::AcadLWPolyline>(pipe);
         line.push_back({polyline, vb::Split(testing_support::RecordText(polyline, 1), ";").at(2)});

@@ -42,8 +42,9 @@ Drawing CrossingNetworks(int64_t n);
 Drawing SewerLoop(int64_t n, bool labelled = true);
 
 // The profile style "Road" of the test support made, and the lists of a profile line along
-// the first `pipes` pipes of "Sewer" (label references, ID references, directions).
-std::vector<std::string> ProfileLine(acad::AcadDocument& doc, int64_t pipes);
+// `pipes` pipes of "Sewer" after the first `skipped` (label references, ID references,
+// directions).
+std::vector<std::string> ProfileLine(acad::AcadDocument& doc, int64_t pipes, int64_t skipped = 0);
 
 // The first `pipes` pipes of "Sewer" with the nodes they join (a chain of pipes + 1 nodes),
 // copied 1000 units north as the host copies them; the copies' identifiers, each followed

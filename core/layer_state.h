@@ -113,11 +113,6 @@ public:
 inline void RequireUnlockedLayer(acad::AcadDocument& doc, const std::string& layerName) {
     if (doc.Layers()->Item(com::Variant(layerName))->Lock()) com::Raise(com::ErrorCode::OnLockedLayer, layerName);
 }
-// A new entity is made on the active layer before it goes to its own.
-inline void RequireUnlockedActiveLayer(acad::AcadDocument& doc) {
-    if (auto active = doc.ActiveLayer(); active && active->Lock())
-        com::Raise(com::ErrorCode::OnLockedLayer, active->Name());
-}
 
 // The layers an operation will write, gathered before its first write and met there:
 // Require() refuses with the platform's locked-layer error naming the first locked one.

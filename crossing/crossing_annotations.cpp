@@ -171,18 +171,20 @@ std::shared_ptr<acad::AcadSelectionSet> Crossing::DrawCrossingPoints(acad::AcadD
 std::shared_ptr<acad::AcadSelectionSet> Crossing::DrawAnnotations(acad::AcadDocument& AcadActiveDocument,
                                                                   const std::vector<CrossPoint>& ArCrossPoints) {
     for (const CrossPoint& c : ArCrossPoints) RequireFiniteReals(c);
-    general_->CreateStandardBlock(AcadActiveDocument, "CrossingPoint");
-    // Whatever the annotations are drawn on or write to accepts changes before the first is
-    // drawn: a failure could not take an annotation off a locked layer again. An annotation
-    // is drawn only for pipes that can name it back.
-    if (!ArCrossPoints.empty()) {
-        RequireUnlockedActiveLayer(AcadActiveDocument);
-        RequireUnlockedLayer(AcadActiveDocument, std::string(kCrossingTextLayer));
-        RequireUnlockedLayer(AcadActiveDocument, std::string(kCrossingLineLayer));
-    }
+    // Whatever the annotations are drawn on or write to accepts changes before the first
+    // write, the tables defined on demand included: a failure could not take an annotation
+    // off a locked layer again. A crossing layer the user purged cannot be locked; it is
+    // made again with the tables. An annotation is drawn only for pipes that can name it back.
+    if (!ArCrossPoints.empty())
+        LayersToWrite(AcadActiveDocument)
+            .ActiveLayer()
+            .Layer(std::string(kCrossingTextLayer))
+            .Layer(std::string(kCrossingLineLayer))
+            .Require();
     for (const CrossPoint& c : ArCrossPoints)
         for (const std::string* pipeId : {&c.Pipe1OID, &c.Pipe2OID})
             RequireUnlockedEntity(AcadActiveDocument, OpenCrossingPipe(AcadActiveDocument, *pipeId).Object());
+    general_->CreateStandardBlock(AcadActiveDocument, "CrossingPoint");
     const double angle = general_->GetCorrectionAngleForCS(AcadActiveDocument);
     auto drawn = general_->InitializeSelectionSet(AcadActiveDocument, std::string(kDrawnAnnotationsSet));
     for (const CrossPoint& c : ArCrossPoints) {

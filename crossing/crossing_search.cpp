@@ -10,6 +10,7 @@
 
 #include "core/element_records.h"
 #include "core/general.h"
+#include "core/layer_state.h"
 #include "core/reference_lists.h"
 #include "core/select_all.h"
 #include "crossing/crossing.h"
@@ -17,6 +18,7 @@
 #include "editing/pipe_node_records.h"
 #include "platform/vb_convert.h"
 #include "profile/profile.h"
+#include "profile/profile_records.h"
 
 namespace fluvanet {
 
@@ -215,6 +217,13 @@ void Crossing::BuildCrossingPointsAfterImporting(acad::AcadDocument& AcadActiveD
     std::vector<CrossPoint> found = GetCrossingPointsArrayForSetOfPipes(AcadActiveDocument, SetPipes);
     std::vector<CrossPoint> fresh = UnannotatedCrossPoints(AcadActiveDocument, found);
     if (fresh[0].Pipe1Label.empty()) return;
+    // The profiles flagged last are met before the first annotation, with the annotations'
+    // own layers: a refusal then leaves nothing drawn.
+    LayersToWrite flagged(AcadActiveDocument);
+    for (const CrossPoint& c : fresh)
+        for (const std::string* pipeId : {&c.Pipe1OID, &c.Pipe2OID})
+            AddLayersToFlagProfilesOf(flagged, AcadActiveDocument, OpenCrossingPipe(AcadActiveDocument, *pipeId));
+    flagged.Require();
     auto drawn = DrawAnnotations(AcadActiveDocument, fresh);
     ApplyCrossingSettings(AcadActiveDocument, *drawn, false);
     profile_->FlagProfilesOfCrossings(AcadActiveDocument, fresh);

@@ -238,9 +238,8 @@ std::string LowHigh::DrawLowHighPoint(acad::AcadDocument& AcadActiveDocument, ac
             Raise(ErrorCode::UndefinedBlock, "the marker block " + blockName + " is not defined");
         layerName = LowHighLayerName(NetworkName);
         // Made on the active layer and moved to its own: a marker stopped on either could
-        // not be taken out again.
-        RequireUnlockedActiveLayer(AcadActiveDocument);
-        RequireUnlockedLayer(AcadActiveDocument, layerName);
+        // not be taken out again. Its own, purged by the user, is made again below.
+        LayersToWrite(AcadActiveDocument).ActiveLayer().Layer(layerName).Require();
     }
     RequireUnlockedLayer(AcadActiveDocument, node->Layer());
 
@@ -254,6 +253,7 @@ std::string LowHigh::DrawLowHighPoint(acad::AcadDocument& AcadActiveDocument, ac
             RequireUnlockedLayer(AcadActiveDocument, old->Layer());
         }
     }
+    if (marked) general_->CreateStandardLayer(AcadActiveDocument, NetworkName, "LowHighPoint");
     if (old) old->Delete();
     record.Set(node_entry::kLowHighLabel, Variant(""));
     record.Set(node_entry::kLowHighId, Variant(""));

@@ -20,15 +20,6 @@ std::shared_ptr<acad::AcadObject> Named(acad::AcadDocument& doc, const ElementRe
     return ObjectFromIdIfAlive(doc, refs::ReferenceKey(EntryText(record, entry)));
 }
 
-void AddProfileFlag(LayersToWrite& layers, acad::AcadDocument& doc, const std::string& profileId) {
-    if (ObjectFromIdIfAlive(doc, profileId)) AddLayersToFlag(layers, OpenProfileBlock(doc, profileId));
-}
-
-void AddProfileFlags(LayersToWrite& layers, acad::AcadDocument& doc, const ElementRecord& pipe) {
-    for (const std::string& id : refs::LeadingKeys(EntryText(pipe, pipe_entry::kProfileIds)))
-        AddProfileFlag(layers, doc, id);
-}
-
 void AddCrossing(LayersToWrite& layers, acad::AcadDocument& doc, const std::string& annotationId,
                  bool profilesFlagged) {
     auto annotation = ObjectFromIdIfAlive(doc, annotationId);
@@ -39,7 +30,7 @@ void AddCrossing(LayersToWrite& layers, acad::AcadDocument& doc, const std::stri
         auto pipe = Named(doc, record, entry);
         if (!pipe) continue;
         layers.Object(pipe);
-        if (profilesFlagged) AddProfileFlags(layers, doc, ElementRecord::Read(pipe));
+        if (profilesFlagged) AddLayersToFlagProfilesOf(layers, doc, ElementRecord::Read(pipe));
     }
 }
 
@@ -49,7 +40,7 @@ void AddPipeChangeLayers(LayersToWrite& layers, acad::AcadDocument& doc, const E
     layers.Object(pipe.Object()).Object(Named(doc, pipe, pipe_entry::kLabelBlockId));
     for (const std::string& id : refs::LeadingKeys(EntryText(pipe, pipe_entry::kCrossingIds)))
         AddCrossing(layers, doc, id, true);
-    AddProfileFlags(layers, doc, pipe);
+    AddLayersToFlagProfilesOf(layers, doc, pipe);
 }
 
 void AddCrossingUpdateLayers(LayersToWrite& layers, acad::AcadDocument& doc, const std::string& crossingIds) {
@@ -59,7 +50,7 @@ void AddCrossingUpdateLayers(LayersToWrite& layers, acad::AcadDocument& doc, con
 void AddProfileRewriteLayers(LayersToWrite& layers, acad::AcadDocument& doc, const std::string& profileIds) {
     for (const std::string& id : refs::LeadingKeys(profileIds)) {
         layers.Object(ObjectFromIdIfAlive(doc, id));
-        AddProfileFlag(layers, doc, id);
+        AddLayersToFlag(layers, doc, id);
     }
 }
 

@@ -78,13 +78,20 @@ void AcadBlock::Delete() {
     db->Forget(*this);
 }
 
+std::vector<int32_t> AcadBlock::GetBlockReferenceIds() const {
+    CheckAlive();
+    return Database()->ReferenceIds(name_);
+}
+
 void AcadBlock::Append(const std::shared_ptr<AcadEntity>& entity) {
     auto db = Database();
     entity->owner_ = std::static_pointer_cast<AcadBlock>(shared_from_this());
     db->Register(entity);
     entities_.push_back(entity);
-    if (auto ref = std::dynamic_pointer_cast<AcadBlockReference>(entity))
+    if (auto ref = std::dynamic_pointer_cast<AcadBlockReference>(entity)) {
         for (const auto& a : ref->attributes_) db->Register(a);
+        db->AddReference(ref);
+    }
 }
 
 const std::vector<std::shared_ptr<AcadEntity>>& AcadBlock::Entities() const {

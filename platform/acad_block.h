@@ -31,6 +31,11 @@ public:
     // Removes the definition with its entities from the drawing. CannotDelete for model
     // space, paper space and a block that a live block reference uses, wherever it stands.
     void Delete();
+    // The identifiers of the live references of this block wherever they stand (model
+    // space, paper space or another block), in the order they were made. The platform's
+    // database keeps this list with the block definition (ObjectARX getBlockReferenceIds);
+    // the automation model does not offer it.
+    std::vector<int32_t> GetBlockReferenceIds() const;
 
     std::shared_ptr<AcadLine> AddLine(const Point3& startPoint, const Point3& endPoint);
     std::shared_ptr<AcadLWPolyline> AddLightWeightPolyline(const std::vector<double>& verticesList);

@@ -123,6 +123,22 @@ std::shared_ptr<AcadTextStyle> AcadDatabase::FindTextStyle(std::string_view name
     return FindNamed(styles_, name);
 }
 
+void AcadDatabase::AddReference(const std::shared_ptr<AcadBlockReference>& reference) {
+    references_[SymbolKey(reference->BlockName())].push_back(reference);
+}
+
+std::vector<int32_t> AcadDatabase::ReferenceIds(std::string_view blockName) const {
+    auto it = references_.find(SymbolKey(blockName));
+    if (it == references_.end()) return {};
+    std::erase_if(it->second, [](const auto& r) {
+        auto reference = r.lock();
+        return !reference || reference->Erased();
+    });
+    std::vector<int32_t> ids;
+    for (const auto& r : it->second) ids.push_back(r.lock()->ObjectID());
+    return ids;
+}
+
 void AcadDatabase::SetActiveLayer(std::shared_ptr<AcadLayer> layer) { activeLayer_ = std::move(layer); }
 void AcadDatabase::SetActiveTextStyle(std::shared_ptr<AcadTextStyle> style) { activeStyle_ = std::move(style); }
 

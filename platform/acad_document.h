@@ -71,6 +71,10 @@ public:
     std::shared_ptr<AcadBlock> FindBlock(std::string_view name) const;
     std::shared_ptr<AcadLayer> FindLayer(std::string_view name) const;
     std::shared_ptr<AcadTextStyle> FindTextStyle(std::string_view name) const;
+    // Each block reference as a block takes it in, and the live ones of a block name, in
+    // creation order: what AcadBlock::GetBlockReferenceIds lists.
+    void AddReference(const std::shared_ptr<AcadBlockReference>& reference);
+    std::vector<int32_t> ReferenceIds(std::string_view blockName) const;
 
     std::shared_ptr<AcadLayer> ActiveLayer() const { return activeLayer_; }
     void SetActiveLayer(std::shared_ptr<AcadLayer> layer);
@@ -104,6 +108,8 @@ private:
     std::vector<std::shared_ptr<AcadBlock>> blocks_;
     std::vector<std::shared_ptr<AcadLayer>> layers_;
     std::vector<std::shared_ptr<AcadTextStyle>> styles_;
+    // By block name in capitals; erased ones are dropped when the list is read.
+    mutable std::unordered_map<std::string, std::vector<std::weak_ptr<AcadBlockReference>>> references_;
     std::shared_ptr<AcadLayer> activeLayer_;
     std::shared_ptr<AcadTextStyle> activeStyle_;
     std::shared_ptr<AcadBlocks> blocksCollection_;

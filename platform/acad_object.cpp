@@ -225,6 +225,7 @@ Transform Transform::Mirror(const Point3& a, const Point3& b) {
 const com::DispatchTable& AcadEntity::ClassTable() {
     static const com::DispatchTable table = com::BuildTable<AcadEntity>([](auto& b) {
         b.Inherit(AcadObject::ClassTable())
+            .Get("OwnerID", &AcadEntity::OwnerID)
             .Property("Layer", &AcadEntity::Layer, &AcadEntity::SetLayer)
             .Property("TrueColor", &AcadEntity::TrueColor, &AcadEntity::SetTrueColor)
             .Property("Visible", &AcadEntity::Visible, &AcadEntity::SetVisible)
@@ -252,6 +253,12 @@ void AcadEntity::CopyEntityProperties(const AcadEntity& from) {
     colorIndex_ = from.colorIndex_;
     visible_ = from.visible_;
     ShareDrawing(from);
+}
+
+int32_t AcadEntity::OwnerID() const {
+    CheckAlive();
+    auto owner = owner_.lock();
+    return owner ? owner->ObjectID() : 0;
 }
 
 std::string AcadEntity::Layer() const {

@@ -119,6 +119,9 @@ public:
     std::vector<std::string> XDataApplications() const override { return AcadObject::XDataApplications(); }
     std::vector<std::string> XDataTexts(std::string_view app) const override { return AcadObject::XDataTexts(app); }
 
+    // The identifier of the block that holds the entity: model space, paper space or a
+    // block definition (0 for an attribute reference, which the stand-in lets no block hold).
+    int32_t OwnerID() const;
     std::string Layer() const;
     // The layer must exist; the entity takes its name as the layer table spells it.
     void SetLayer(const std::string& name);

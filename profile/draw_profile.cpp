@@ -14,13 +14,11 @@
 #include "core/general.h"
 #include "core/layer_state.h"
 #include "core/reference_lists.h"
-#include "core/select_all.h"
 #include "events/events.h"
 #include "platform/acad_symbols.h"
 #include "platform/file_system.h"
 #include "platform/safe_array.h"
 #include "platform/vb_convert.h"
-#include "platform/wildcard.h"
 #include "profile/parts_data.h"
 #include "profile/profile.h"
 #include "profile/profile_drawing.h"
@@ -49,8 +47,6 @@ constexpr int32_t kStationSpacing = 2;
 constexpr double kPartGap = 60;
 // A plot area is its pipes' length and this many label heights.
 constexpr double kFrameMarginHeights = 20;
-// The references of a block whose definition a drawing would refill.
-constexpr std::string_view kBlockReferencesSet = "SetProfileBlockReferences";
 
 void Refuse(const std::string& fault) { Raise(ErrorCode::InvalidProcedureCall, fault); }
 
@@ -134,13 +130,16 @@ void RequireBlockName(General& general, acad::AcadDocument& doc, const std::stri
     } catch (const com::Error&) {
         Refuse("\"" + name + "\" is not a valid block name");
     }
-    if (!FindBlockDefinition(doc, name)) return;
-    auto references = general.InitializeSelectionSet(doc, std::string(kBlockReferencesSet));
-    SelectAll(*references, {0, 2}, {Variant("INSERT"), Variant(acad::WildcardEscape(name))});
-    const int32_t count = references->Count();
-    for (int32_t i = 0; i < count; ++i) {
-        auto ref = references->Item(i);
-        if (acad::Cast<acad::AcadBlockReference>(ref)->Name() != name) continue;
+    auto block = FindBlockDefinition(doc, name);
+    if (!block) return;
+    // The references a selection of the whole drawing finds, those of model space and paper
+    // space in its order, from the block's own list: the check costs what the block has,
+    // not what the drawing holds.
+    const int32_t model = doc.ModelSpace()->ObjectID(), paper = doc.PaperSpace()->ObjectID();
+    for (int32_t id : block->GetBlockReferenceIds()) {
+        auto ref = acad::Cast<acad::AcadBlockReference>(doc.ObjectIdToObject(id));
+        if (const int32_t owner = ref->OwnerID(); owner != model && owner != paper) continue;
+        if (ref->Name() != name) continue;
         const auto holder = ProfileOfReference(general, ref);
         if (!holder || *holder == std::pair{request.network, request.name}) continue;
         Raise(ErrorCode::DuplicateName, "the block \"" + name + "\" belongs to the profile \"" + holder->second +

@@ -22,15 +22,6 @@ namespace pl = profile_layer;
 
 namespace {
 
-struct LayerColor {
-    std::string_view name;
-    int32_t color;
-};
-constexpr LayerColor kProfileLayers[] = {
-    {pl::kLabel, 4}, {pl::kData, 2},    {pl::kDimension, 1}, {pl::kFrame, 4},     {pl::kGround, 3},
-    {pl::kPipe, 6},  {pl::kManhole, 4}, {pl::kGrid, 9},      {pl::kPlanTitle, 4}, {pl::kPlanStations, 3},
-};
-
 // An automatic datum lies this far below the lowest sump, at least.
 constexpr double kMetricDatumMargin = 2;
 constexpr double kImperialDatumMargin = 6;
@@ -68,8 +59,7 @@ int16_t LineCount(double n) {
 
 void Profile::CreateProfileLayers(acad::AcadDocument& AcadActiveDocument) {
     auto layers = AcadActiveDocument.Layers();
-    for (const LayerColor& l : kProfileLayers)
-        layers->Add(std::string(l.name))->SetTrueColor(std::make_shared<acad::AcadAcCmColor>(l.color));
+    for (const pl::Colored& layer : pl::kColored) ColorProfileLayer(*layers, layer);
 }
 
 double Profile::GetDatumElevation(const bool& DatumAuto, const double& CustomDatumValue,
@@ -178,7 +168,9 @@ void Profile::DrawProfileGrid(acad::AcadDocument& AcadActiveDocument, acad::Acad
     }
 
     OpenedLayersGuard opened(*general_, AcadActiveDocument,
-                             refs::LeadingList({std::string(pl::kGrid), std::string(pl::kLabel), std::string(pl::kFrame)}));
+                             ProfileLayersToOpen(AcadActiveDocument, {pl::kGrid, pl::kLabel, pl::kFrame}));
+    // Back before the layers' states: the active layer would not be frozen again.
+    ActiveLayerGuard active(AcadActiveDocument);
     const double xL = ref.x - kMarginHeights * h;
     const double xR = xL + PlotAreaLength;
     const double top = ref.y + PlotAreaHeight;
@@ -211,6 +203,7 @@ void Profile::DrawProfileGrid(acad::AcadDocument& AcadActiveDocument, acad::Acad
         ActivateLayer(AcadActiveDocument, pl::kFrame);
         for (int32_t j = 0; j < stationCount; ++j) AddProfileLine(BlockDef, stationX(j), top + h, stationX(j), top);
     }
+    active.Restore();
     opened.Restore();
 }
 

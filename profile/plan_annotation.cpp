@@ -224,6 +224,7 @@ std::shared_ptr<acad::AcadBlockReference> Profile::CreatePlanAnnotationBlockForP
     const SafeArray& records = ArProfilePartsDataArrays.Array();
     const int16_t count = vb::Count16(static_cast<std::size_t>(records.Size()));
     std::vector<PlanPart> parts;
+    bool stationsWritten = false, namesWritten = false;
     for (int16_t k = 0; k < count; ++k) {
         const std::vector<std::string> record = records.Get(records.LBound() + k).Array().ToStrings();
         PlanPart part;
@@ -231,12 +232,18 @@ std::shared_ptr<acad::AcadBlockReference> Profile::CreatePlanAnnotationBlockForP
                              PartsEntry(record, parts_entry::kDirections));
         part.stations = PartsEntry(record, parts_entry::kStations);
         part.titles = PartsEntry(record, parts_entry::kTitlePositions);
-        GroupedItems(part.stations, 2);
+        stationsWritten = stationsWritten || (ShowStationsOnPlan && !GroupedItems(part.stations, 2).empty());
+        namesWritten = namesWritten || (ShowNameOnPlan && !refs::LeadingItems(part.titles).empty());
         PlanLine check(part.line);
         parts.push_back(std::move(part));
     }
     auto style = ProfileTextStyle(AcadActiveDocument, text.style);
     const double angle = general_->GetCorrectionAngleForCS(AcadActiveDocument);
+    // The layers the parts write, met and made before an existing annotation is emptied.
+    std::vector<std::string_view> written;
+    if (stationsWritten) written.push_back(pl::kPlanStations);
+    if (namesWritten) written.push_back(pl::kPlanTitle);
+    if (!written.empty()) RequireProfileLayers(*AcadActiveDocument.ModelSpace(), written);
 
     ActiveLayerGuard activeLayer(AcadActiveDocument);
     ActiveTextStyleGuard activeStyle(AcadActiveDocument);

@@ -28,8 +28,10 @@ public:
     // The methods that draw into a profile or plan block and put each entity on its profile
     // layer (plot frame, ground line, sections, connected and crossing pipes, table, bands,
     // ticks, separators, arrows, plan stations and names) meet those layers and the active
-    // layer, where every entity starts, before the first: a layer missing raises Missing
-    // layer, one locked On locked layer, with nothing drawn.
+    // layer, where every entity starts, before the first: one locked raises On locked layer
+    // with nothing drawn. Then a profile layer the user purged is made again with its
+    // colour; one that exists keeps the user's. Those that draw on their layers made active
+    // (grid, node labels, pipes, manholes) make a missing one before they open it.
 
     // ---- Line names from manhole labels (profile/line_names.cpp) ----
     std::string GetManholeLabelDelimiter(const std::string& ManholeLabel);
@@ -197,8 +199,9 @@ public:
     // The profile's name and stations along its pipes in plan, one block inserted at the
     // origin; nullptr (Nothing) when neither is shown, and then no block is touched. The
     // text style named by the settings, else the active one; the active layer and text
-    // style come back on every exit. Bad parts data or a text height that is not above 0
-    // raises before the block is emptied.
+    // style come back on every exit. Bad parts data, a text height that is not above 0 or
+    // a locked layer that a part writes raises before the block is emptied; a plan layer
+    // the user purged is made again then.
     std::shared_ptr<acad::AcadBlockReference> CreatePlanAnnotationBlockForProfile(
         acad::AcadDocument& AcadActiveDocument, const std::string& ProfileName, const std::string& ProfileNetworkName,
         const com::Variant& ArProfilePartsDataArrays, const com::Variant& ArProfileStyleSettings,
@@ -247,8 +250,9 @@ public:
                                           const com::Variant& ArProfileStyleSettings, const double& DatumElevation,
                                           const double& VerticalExaggeration);
     // Level and station lines with their labels and ticks. A spacing of 0 raises Division by
-    // zero and more than 32,767 lines Overflow, before a layer is opened; the layers' states
-    // come back on every exit. The active layer is left as the grid ends.
+    // zero and more than 32,767 lines Overflow, before a layer is opened. The active layer,
+    // then the layers' states come back on every exit: the active layer is never frozen, so
+    // the last one drawn on would stay thawed.
     void DrawProfileGrid(acad::AcadDocument& AcadActiveDocument, acad::AcadBlock& BlockDef,
                          const std::vector<double>& RefPoint, const std::string& HorizontalGridSettingsString,
                          const std::string& VerticalGridSettingsString, const std::string& StationsSettingsString,
@@ -261,8 +265,9 @@ public:
 
     // ---- Profile graphics (profile/profile_graphics.cpp) ----
     // Into the part's block definition, in profile coordinates as the frame and grid. Node
-    // labels, pipes and manholes draw on their layer made active, opened for the drawing
-    // and restored on every exit; the others put each entity on its layer.
+    // labels, pipes and manholes draw on their layer made active and opened for the drawing;
+    // the active layer, then the layer's state come back on every exit, as in the grid. The
+    // others put each entity on its layer.
     // A line at every node and, unless hidden, its label reading upwards.
     void DrawNodeLabels(acad::AcadDocument& AcadActiveDocument, acad::AcadBlock& BlockDef,
                         const std::vector<double>& RefPoint, const std::string& LengthString,

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/finite_reals.h"
+#include "core/reference_lists.h"
 #include "platform/vb_convert.h"
 #include "profile/parts_data.h"
 #include "profile/profile_records.h"
@@ -12,6 +13,19 @@ namespace fluvanet {
 using com::ErrorCode;
 using com::Raise;
 using com::Variant;
+
+namespace {
+
+// Only those the drawing lacks: one that exists keeps the colour the user gave it.
+void MakeMissingProfileLayers(acad::AcadDatabase& db, const std::vector<std::string_view>& layers) {
+    for (std::string_view name : layers) {
+        if (db.FindLayer(name)) continue;
+        for (const profile_layer::Colored& layer : profile_layer::kColored)
+            if (layer.name == name) ColorProfileLayer(*db.Layers(), layer);
+    }
+}
+
+}  // namespace
 
 ProfileTextSettings ReadTextSettings(std::string_view textSettings) {
     ProfileTextSettings s;
@@ -76,11 +90,23 @@ std::shared_ptr<acad::AcadLWPolyline> AddProfilePolyline(acad::AcadBlock& block,
     return polyline;
 }
 
-void RequireProfileLayers(const acad::AcadBlock& block, std::initializer_list<std::string_view> layers) {
+void RequireProfileLayers(const acad::AcadBlock& block, const std::vector<std::string_view>& layers) {
     LayersToWrite written(block);
     written.ActiveLayer();
-    for (std::string_view layer : layers) written.Destination(std::string(layer));
+    // A missing layer cannot be locked: it is made after the check.
+    for (std::string_view layer : layers) written.Layer(std::string(layer));
     written.Require();
+    MakeMissingProfileLayers(*block.Database(), layers);
+}
+
+std::string ProfileLayersToOpen(acad::AcadDocument& doc, const std::vector<std::string_view>& layers) {
+    MakeMissingProfileLayers(*doc.Database(), layers);
+    std::vector<std::string> names(layers.begin(), layers.end());
+    return refs::LeadingList(names);
+}
+
+void ColorProfileLayer(acad::AcadLayers& layers, const profile_layer::Colored& layer) {
+    layers.Add(std::string(layer.name))->SetTrueColor(std::make_shared<acad::AcadAcCmColor>(layer.color));
 }
 
 StationFormatIndexes ReadStationFormatIndexes(std::string_view stationsSettings) {

@@ -8,7 +8,6 @@
 //   AddProfileText(BlockDef, "0+020", ref.x + 20, ref.y, h, kAlignCenter, 0, profile_layer::kLabel);
 
 #include <cstdint>
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,6 +29,16 @@ inline constexpr std::string_view kManhole = "Profile - Manhole";
 inline constexpr std::string_view kGrid = "Profile - Grid";
 inline constexpr std::string_view kPlanTitle = "Profile - Plan Title";
 inline constexpr std::string_view kPlanStations = "Profile - Plan Stations";
+
+// Each layer with its colour index, in the order the full drawing makes them.
+struct Colored {
+    std::string_view name;
+    int32_t color;
+};
+inline constexpr Colored kColored[] = {
+    {kLabel, 4}, {kData, 2},    {kDimension, 1}, {kFrame, 4},     {kGround, 3},
+    {kPipe, 6},  {kManhole, 4}, {kGrid, 9},      {kPlanTitle, 4}, {kPlanStations, 3},
+};
 }  // namespace profile_layer
 
 // AutoCAD text alignments as profiles use them.
@@ -82,10 +91,16 @@ std::shared_ptr<acad::AcadLWPolyline> AddProfilePolyline(acad::AcadBlock& block,
                                                          std::string_view layer = {});
 
 // Met before a method that draws into a profile block inserts anything, so that a refusal
-// leaves nothing behind: each of `layers`, where its entities go, exists (MissingLayer
-// naming it), and neither they nor the active layer, where every new entity starts, is
-// locked (OnLockedLayer).
-void RequireProfileLayers(const acad::AcadBlock& block, std::initializer_list<std::string_view> layers);
+// leaves nothing behind: neither `layers`, where its entities go, nor the active layer,
+// where every new entity starts, is locked (OnLockedLayer). Then each of `layers` the
+// drawing of `block` lacks, one the user purged, is made again with its colour; one that
+// exists keeps the colour the user gave it.
+void RequireProfileLayers(const acad::AcadBlock& block, const std::vector<std::string_view>& layers);
+// `layers` as OpenLayerForWrite takes them, for a method that draws on them made active:
+// opened, they need no check, and each the drawing lacks is made first.
+std::string ProfileLayersToOpen(acad::AcadDocument& doc, const std::vector<std::string_view>& layers);
+// The layer added, or taken as it is when it exists, and given its colour.
+void ColorProfileLayer(acad::AcadLayers& layers, const profile_layer::Colored& layer);
 
 // A probe entity deleted at the end: Restore() at the normal end lets a failing delete
 // through; on an error path the original error propagates.

@@ -108,7 +108,8 @@ void Profile::DrawNodeLabels(acad::AcadDocument& AcadActiveDocument, acad::AcadB
     const double h = showLabels ? vb::CDbl(Variant(text.labelsHeight)) : 0;
 
     OpenedLayersGuard opened(*general_, AcadActiveDocument,
-                             refs::LeadingList({std::string(pl::kDimension), std::string(pl::kLabel)}));
+                             ProfileLayersToOpen(AcadActiveDocument, {pl::kDimension, pl::kLabel}));
+    ActiveLayerGuard active(AcadActiveDocument);
     ActivateLayer(AcadActiveDocument, pl::kDimension);
     for (double d : stations) AddProfilePolyline(BlockDef, {ref.x + d, ref.y, ref.x + d, ref.y + FrameHeight});
     if (showLabels) {
@@ -117,6 +118,7 @@ void Profile::DrawNodeLabels(acad::AcadDocument& AcadActiveDocument, acad::AcadB
             AddProfileText(BlockDef, labels[i], ref.x + stations[i] - h / 3, ref.y + FrameHeight - h, h, kAlignRight,
                            kNodeLabelRotation);
     }
+    active.Restore();
     opened.Restore();
 }
 
@@ -166,12 +168,14 @@ void Profile::DrawPipes(acad::AcadDocument& AcadActiveDocument, acad::AcadBlock&
         d += length;
     }
 
-    OpenedLayersGuard opened(*general_, AcadActiveDocument, refs::LeadingList({std::string(pl::kPipe)}));
+    OpenedLayersGuard opened(*general_, AcadActiveDocument, ProfileLayersToOpen(AcadActiveDocument, {pl::kPipe}));
+    ActiveLayerGuard active(AcadActiveDocument);
     ActivateLayer(AcadActiveDocument, pl::kPipe);
     for (const PipeLines& p : pipes) {
         AddProfilePolyline(BlockDef, p.invert);
         AddProfilePolyline(BlockDef, p.crown);
     }
+    active.Restore();
     opened.Restore();
 }
 
@@ -195,9 +199,11 @@ void Profile::DrawManholes(acad::AcadDocument& AcadActiveDocument, acad::AcadBlo
         outlines.push_back({x - w, sump, x - w, ground, x + w, ground, x + w, sump});
     }
 
-    OpenedLayersGuard opened(*general_, AcadActiveDocument, refs::LeadingList({std::string(pl::kManhole)}));
+    OpenedLayersGuard opened(*general_, AcadActiveDocument, ProfileLayersToOpen(AcadActiveDocument, {pl::kManhole}));
+    ActiveLayerGuard active(AcadActiveDocument);
     ActivateLayer(AcadActiveDocument, pl::kManhole);
     for (const std::vector<double>& outline : outlines) AddProfilePolyline(BlockDef, outline)->SetClosed(true);
+    active.Restore();
     opened.Restore();
 }
 

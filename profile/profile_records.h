@@ -111,6 +111,10 @@ class LayersToWrite;
 // What FlagProfileForUpdate writes: nothing once the profile is flagged; else the profile's
 // record and its stamp, which starts on the active layer.
 void AddLayersToFlag(LayersToWrite& layers, const ProfileBlockRecord& profile);
+// The same for the profile an identifier names, nothing for one gone; and for every
+// profile a pipe's record lists.
+void AddLayersToFlag(LayersToWrite& layers, acad::AcadDocument& doc, const std::string& profileId);
+void AddLayersToFlagProfilesOf(LayersToWrite& layers, acad::AcadDocument& doc, const ElementRecord& pipe);
 
 // The record of the pipe an identifier names, checked to be a pipe's.
 ElementRecord OpenPipeRecord(acad::AcadDocument& doc, std::string_view pipeId);

@@ -57,6 +57,17 @@ void AddLayersToFlag(LayersToWrite& layers, const ProfileBlockRecord& profile) {
     layers.Entity(*profile.block).ActiveLayer();
 }
 
+void AddLayersToFlag(LayersToWrite& layers, acad::AcadDocument& doc, const std::string& profileId) {
+    if (ObjectFromIdIfAlive(doc, profileId)) AddLayersToFlag(layers, OpenProfileBlock(doc, profileId));
+}
+
+void AddLayersToFlagProfilesOf(LayersToWrite& layers, acad::AcadDocument& doc, const ElementRecord& pipe) {
+    // A record short of the list names none.
+    if (pipe.Count() <= pipe_entry::kProfileIds) return;
+    for (const std::string& id : refs::LeadingKeys(pipe.Text(pipe_entry::kProfileIds)))
+        AddLayersToFlag(layers, doc, id);
+}
+
 void Profile::FlagProfileForUpdate(acad::AcadDocument& AcadActiveDocument, const std::string& ProfileOID) {
     ProfileBlockRecord profile = OpenProfileBlock(AcadActiveDocument, ProfileOID);
     ElementRecord& record = profile.record;

@@ -13,6 +13,7 @@
 
 #include "bench/bench_drawings.h"
 #include "bench/drawing_digest.h"
+#include "core/element_records.h"
 #include "core/general.h"
 #include "crossing/crossing.h"
 #include "events/events.h"
@@ -76,6 +77,18 @@ TEST(BenchmarkDrawings, LabelledSewerAtTwoThousandPipes) {
         host::EventDriver(d.doc, general, std::make_shared<fluvanet::Events>()).Erase(network);
     EXPECT_EQ(Digest(*d.doc, "erased"), "662ce56609f6d9c8");
     EXPECT_EQ(TextDigest(lists.erased + "\n" + lists.toBeErased + "\n" + lists.nodesForLowHigh), "fe3b3eb3707f2291");
+
+    // A profile of 10 pipes redrawn twice, as the update benchmark redraws it.
+    d = SewerLoop(2000);
+    fluvanet::Profile profile;
+    const std::vector<std::string> line = ProfileLine(*d.doc, 10, 1);
+    std::string id = profile.DrawProfile(*d.doc, "L-1", "Sewer", "Gravity", "Road", line,
+                                         com::Variant(com::SafeArray::FromDoubles({0, -2000, 0})), false, "", true, 0,
+                                         true, true);
+    profile.UpdateProfile(*d.doc, id);
+    id = fluvanet::IdText(*profile.GetExistingProfileSet(*d.doc, "Sewer")->Item(0));
+    profile.UpdateProfile(*d.doc, id);
+    EXPECT_EQ(Digest(*d.doc, "updated"), "b50e1a7300f5fbc4");
 }
 
 }  // namespace

@@ -38,6 +38,33 @@ TEST_F(CrossingSearch, CrossingsAreDrawnAndFlaggedOnlyBetweenNetworks) {
     EXPECT_EQ(lone->SelectionSets()->Count(), 1);
 }
 
+TEST_F(CrossingSearch, LockedLayersRefuseBeforeTheTablesAreDefinedAgainOrAnyAnnotationIsDrawn) {
+    TestPipe a1 = Pipe(a, {0, 0}, {40, 0});
+    TestPipe b1 = Pipe(b, {10, -10}, {10, 10});
+    AddProfileStyle(*doc, "Road");
+    TestProfile profile = AddTestProfile(*doc, b, "L-1", "Road", {b1});
+    std::vector<std::shared_ptr<acad::AcadLayer>> crossingLayers;
+    for (const char* type : {"CrossingPointLine", "CrossingPointText"})
+        crossingLayers.push_back(general.CreateStandardLayer(*doc, "", type));
+    const int32_t blocks = doc->Blocks()->Count(), entities = doc->ModelSpace()->Count();
+    auto refused = [&] {
+        EXPECT_EQ(ErrorOf([&] { crossing.BuildCrossingPointsAfterImporting(*doc, *Picked({a1}), "US"); }),
+                  ErrorCode::OnLockedLayer);
+        EXPECT_EQ(doc->Blocks()->Count(), blocks);
+        EXPECT_EQ(doc->ModelSpace()->Count(), entities);
+        EXPECT_EQ(RecordText(profile.block, 15), "0");
+    };
+    for (const auto& layer : crossingLayers) layer->SetLock(true);
+    refused();
+    // The profile flagged at the end is met with them.
+    for (const auto& layer : crossingLayers) layer->SetLock(false);
+    doc->Layers()->Add("Profiles");
+    profile.block->SetLayer("Profiles");
+    doc->Layers()->Item(Variant("Profiles"))->SetLock(true);
+    refused();
+    Sound();
+}
+
 TEST_F(CrossingSearch, TheCrossingCarriesInvertsRisesSizesAndClearance) {
     TestPipe a1 = Pipe(a, {0, 0}, {40, 0}, 10, 9);  // a quarter along at x = 10
     TestPipe b1 = Pipe(b, {10, -10}, {10, 10}, 12, 11);

@@ -104,7 +104,6 @@ TEST_F(LowHighPoints, OldMarkersGoOnlyWhenTheNewOneCanBeMade) {
         return ErrorOf([&] { lowHigh.DrawLowHighPoint(*doc, node, code, network); });
     };
     EXPECT_EQ(draw(*c.nodes[1].block, 3, "Net"), ErrorCode::InvalidProcedureCall);
-    EXPECT_EQ(draw(*c.nodes[1].block, 1, "Other"), ErrorCode::KeyNotFound);  // no marker layer
     EXPECT_EQ(draw(*c.pipes[0].polyline, 1, "Net"), ErrorCode::TypeMismatch);
     SetRecordEntry(c.nodes[0].block, ne::kLowHighLabel, Variant(";RelatedToP-1"));
     SetRecordEntry(c.nodes[0].block, ne::kLowHighId, Variant(";RelatedTo" + c.pipes[0].Id()));
@@ -130,6 +129,21 @@ TEST_F(LowHighPoints, OldMarkersGoOnlyWhenTheNewOneCanBeMade) {
     const std::string drawing = bench_support::DrawingText(*doc);
     EXPECT_EQ(ErrorOf([&] { Build({c.nodes[1].Id()}); }), ErrorCode::OnLockedLayer);
     EXPECT_EQ(bench_support::DrawingText(*doc), drawing);
+}
+
+TEST_F(LowHighPoints, APurgedMarkerLayerIsMadeAgainAfterTheLocksAreMet) {
+    TestChain c = Chain(net, {10, 9, 11});
+    fluvanet::General().CreateStandardBlock(*doc, "LowHighPoint");
+    auto layers = [&] { return doc->Layers()->Count(); };
+    const int32_t before = layers();
+    doc->ActiveLayer()->SetLock(true);
+    EXPECT_EQ(ErrorOf([&] { lowHigh.DrawLowHighPoint(*doc, *c.nodes[1].block, 1, "Net"); }), ErrorCode::OnLockedLayer);
+    EXPECT_EQ(layers(), before);
+    doc->ActiveLayer()->SetLock(false);
+    lowHigh.DrawLowHighPoint(*doc, *c.nodes[1].block, 1, "Net");
+    EXPECT_EQ(Marker(c.nodes[1])->Layer(), "Net - Low&High Points");
+    EXPECT_EQ(doc->Layers()->Item(Variant("Net - Low&High Points"))->TrueColor()->ColorIndex(), 7);
+    EXPECT_THAT(NetworkFindings(*doc), testing::IsEmpty());
 }
 
 TEST_F(LowHighPoints, BrokenNetworksEndTheRun) {

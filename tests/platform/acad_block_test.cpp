@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "platform/acad_document.h"
 #include "tests/support/error_code.h"
@@ -102,11 +103,19 @@ TEST(AcadBlocks, LayoutsAndReferencedDefinitionsCannotBeDeleted) {
     auto ref = doc->ModelSpace()->InsertBlock({1, 1, 0}, "Fluvamap_Node", 1, 1, 1, 0);
     EXPECT_EQ(ErrorOf([&] { node->Delete(); }), ErrorCode::CannotDelete);
     EXPECT_EQ(node->Count(), 1);
+    // The definition lists its live references, copies too, in the order they were made.
+    auto copy = ref->Copy();
+    EXPECT_EQ(node->GetBlockReferenceIds(), (std::vector<int32_t>{ref->ObjectID(), copy->ObjectID()}));
+    EXPECT_EQ(copy->OwnerID(), doc->ModelSpace()->ObjectID());
+    copy->Delete();
     // A reference inside another definition holds it as well.
     ref->Delete();
     auto outer = doc->Blocks()->Add({0, 0, 0}, "Outer");
     auto nested = outer->InsertBlock({0, 0, 0}, "Fluvamap_Node", 1, 1, 1, 0);
     EXPECT_EQ(ErrorOf([&] { node->Delete(); }), ErrorCode::CannotDelete);
+    doc->ReopenWithNewIds();
+    EXPECT_EQ(node->GetBlockReferenceIds(), std::vector<int32_t>{nested->ObjectID()});
+    EXPECT_EQ(nested->OwnerID(), outer->ObjectID());
     // Deleting the outer definition erases its reference, and then the inner one goes.
     outer->Delete();
     EXPECT_TRUE(nested->Erased());

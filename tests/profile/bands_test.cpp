@@ -255,9 +255,12 @@ TEST_F(Bands, TicksAndSeparatorsAreTheSameLineAndNothingIsDrawnWhereALayerWouldR
             EXPECT_EQ(block->Count(), 0) << k;
         }
     };
-    refused(ErrorCode::MissingLayer);
-    profile.CreateProfileLayers(*doc);
+    // A layer the drawing lacks is made only once nothing refuses.
     doc->ActiveLayer()->SetLock(true);
+    const int32_t layers = doc->Layers()->Count();
+    refused(ErrorCode::OnLockedLayer);
+    EXPECT_EQ(doc->Layers()->Count(), layers);
+    profile.CreateProfileLayers(*doc);
     refused(ErrorCode::OnLockedLayer);
     doc->ActiveLayer()->SetLock(false);
 

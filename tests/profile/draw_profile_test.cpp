@@ -305,6 +305,31 @@ TEST_F(DrawnProfiles, LockedLayersAreDrawnOnAndLockedAgain) {
     EXPECT_FALSE(Layer("Profile - Frame")->Lock());
 }
 
+TEST_F(DrawnProfiles, ProfileLayersFrozenLockedOrOffStaySoThroughDrawingAndRedrawing) {
+    const std::string id = Draw();
+    profile.FlagProfileForUpdate(*doc, id);
+    auto profileLayers = [&] {
+        std::string s;
+        for (int32_t i = 0; i < doc->Layers()->Count(); ++i) {
+            auto l = doc->Layers()->Item(Variant(i));
+            if (l->Name().starts_with("Profile - "))
+                s += l->Name() + (l->Freeze() ? " frozen" : "") + (l->Lock() ? " locked" : "") +
+                     (l->LayerOn() ? "" : " off") + "\n";
+        }
+        return s;
+    };
+    for (int32_t i = 0; i < doc->Layers()->Count(); ++i)
+        if (auto l = doc->Layers()->Item(Variant(i)); l->Name().starts_with("Profile - ")) l->SetFreeze(true);
+    Layer("Profile - Pipe")->SetLock(true);
+    Layer("Profile - Grid")->SetLayerOn(false);
+    const std::string before = profileLayers();
+
+    profile.UpdateProfile(*doc, id);
+    EXPECT_EQ(profileLayers(), before);
+    Draw({.name = "W1", .net = "Water", .type = "Pressure", .pipes = ProfilePipeLists(water)});
+    EXPECT_EQ(profileLayers(), before);
+}
+
 TEST_F(DrawnProfiles, AFailedRecordTakesTheNewProfileOutAndItsEntriesBack) {
     // The last pipe's profile names are so long already that one more does not fit.
     doc->SetStrictXDataLimits(true);

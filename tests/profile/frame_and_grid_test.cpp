@@ -116,7 +116,7 @@ TEST_F(Grid, LevelLinesWithLabelsAndTicksOnBothSides) {
     ASSERT_EQ(lines.size(), 12u);
     EXPECT_THAT(lines[0], Near({72.5, 60, 75, 60}));
     EXPECT_THAT(lines[6], Near({227.5, 60, 225, 60}));
-    EXPECT_EQ(doc->ActiveLayer()->Name(), "Profile - Frame");
+    EXPECT_EQ(doc->ActiveLayer()->Name(), "0");
 
     block->Delete();
     block = doc->Blocks()->Add({0, 0, 0}, "Other");

@@ -68,6 +68,28 @@ TEST_F(PlanAnnotation, TwoPartsInOneBlockAtTheOriginWithTicksOnTheActiveLayer) {
     EXPECT_TRUE(doc->ActiveLayer()->Name() == "Work" && doc->ActiveTextStyle() == active);
 }
 
+TEST_F(PlanAnnotation, APurgedPlanLayerIsMadeAgainBeforeTheAnnotationIsEmptied) {
+    auto chain = net.AddChain({{0, 0}, {60, 0}});
+    const Variant settings = Settings({{6, "1;100"}, {18, kStations}});
+    const Variant parts =
+        profile.GetProfilePartsDataArrays(*doc, nullptr, "Main", settings, ProfilePipeLists(chain.pipes), false, "");
+    for (const char* name : {"Profile - Plan Title", "Profile - Plan Stations"}) Layer(name)->Delete();
+    block = doc->Blocks()->Add({0, 0, 0}, "Fluvamap_PlanAnno_Main_P1");
+    block->AddLine({0, 0, 0}, {1, 1, 0});
+    // Refused by a locked active layer before the block is emptied, and with no layer made.
+    doc->ActiveLayer()->SetLock(true);
+    EXPECT_EQ(
+        ErrorOf([&] { profile.CreatePlanAnnotationBlockForProfile(*doc, "P1", "Main", parts, settings, true, true); }),
+        ErrorCode::OnLockedLayer);
+    EXPECT_EQ(Lines().size(), 1u);
+    EXPECT_EQ(ErrorOf([&] { Layer("Profile - Plan Title"); }), ErrorCode::KeyNotFound);
+    doc->ActiveLayer()->SetLock(false);
+    profile.CreatePlanAnnotationBlockForProfile(*doc, "P1", "Main", parts, settings, true, true);
+    EXPECT_EQ(Texts().size(), 3u);
+    EXPECT_EQ(Layer("Profile - Plan Title")->TrueColor()->ColorIndex(), 4);
+    EXPECT_EQ(Layer("Profile - Plan Stations")->TrueColor()->ColorIndex(), 3);
+}
+
 TEST_F(PlanAnnotation, StationsOnTheWalkAndPastItsEnd) {
     // A shared vertex ends the first segment; a west-going one is turned to read upright;
     // lengthless segments take the next direction, or the previous one at the end.

@@ -62,7 +62,7 @@ TEST_F(Graphics, PipesRunBetweenTheManholeWalls) {
     EXPECT_THAT(Polylines("Profile - Pipe"),
                 ElementsAre(Near({100.6, 149.88, 149.4, 140.12}), Near({100.6, 152.88, 149.4, 143.12}),
                             Near({150.6, 139.94, 169.4, 138.06}), Near({150.6, 145.94, 169.4, 144.06})));
-    EXPECT_EQ(doc->ActiveLayer()->Name(), "Profile - Pipe");
+    EXPECT_EQ(doc->ActiveLayer()->Name(), "0");
     for (auto& e : std::vector(block->Entities())) e->Delete();
 
     // Other units: a circular rise in inches, a box rise as stored; no walls out of gravity.
@@ -76,6 +76,18 @@ TEST_F(Graphics, PipesRunBetweenTheManholeWalls) {
     Pipes(";0;300;300;1", "Metric", "Gravity", ";0");
     EXPECT_THAT(Polylines("Profile - Pipe"), testing::IsSupersetOf({Near({100.6, 150, 99.4, 140}),
                                                                     Near({100.6, 153, 99.4, 143})}));
+}
+
+TEST_F(Graphics, APurgedLayerIsMadeAgainWithItsColourAndTheOthersKeepTheirs) {
+    for (const char* name : {"Profile - Ground", "Profile - Pipe"}) Layer(name)->Delete();
+    Layer("Profile - Dimension")->SetTrueColor(std::make_shared<acad::AcadAcCmColor>(30));
+    profile.DrawGroundLine(*block, ref, ";0;101;20;102.5", 90, 10);
+    Pipes(";0;300;300;1");
+    EXPECT_EQ(Polylines("Profile - Ground").size(), 1u);
+    EXPECT_EQ(Polylines("Profile - Pipe").size(), 2u);
+    EXPECT_EQ(Layer("Profile - Ground")->TrueColor()->ColorIndex(), 3);
+    EXPECT_EQ(Layer("Profile - Pipe")->TrueColor()->ColorIndex(), 6);
+    EXPECT_EQ(Layer("Profile - Dimension")->TrueColor()->ColorIndex(), 30);
 }
 
 TEST_F(Graphics, ManholesFromSumpToGround) {
