@@ -865,7 +865,7 @@ private:
         Relabel();
     }
 
-    // The active style is named one the drawing lacks, or the one it was put back.
+    // The active style is named one the drawing lacks, or the one it had is put back.
     void LoseStyle() {
         gone_ = !gone_;
         Log(gone_ ? "name the missing view style Gone active" : "put view style " + style_ + " back");
@@ -922,10 +922,10 @@ private:
     host::EventDriver host_{doc_, general_, events_};
     std::vector<std::string> steps_;
     int refusals_ = 0;
-    std::set<std::string> locked_;  // as the user left them, in capitals
-    std::string current_;           // the layer the user made current
+    std::set<std::string> locked_;    // as the user left them, in capitals
+    std::string current_;             // the layer the user made current
     std::string style_ = "Standard";  // the active view style, or the one to put back
-    bool gone_ = false;             // the active style is named missing
+    bool gone_ = false;               // the active style is named missing
     bool asked_ = false;
     std::set<ErrorCode> owned_;
     std::string before_;
