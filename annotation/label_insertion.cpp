@@ -150,17 +150,6 @@ void WriteLinkRecord(const std::shared_ptr<acad::AcadBlockReference>& object, st
     UndoAndRethrow(undo);
 }
 
-// The network's standard layer of that type, made when the drawing lacks it; nullptr when
-// it was there.
-std::shared_ptr<acad::AcadLayer> MakeLayerUnlessThere(General& general, acad::AcadDocument& doc,
-                                                      const std::string& network, std::string_view layerType) {
-    const std::string name = network + std::string(layerType == labels::kArrowLayerType
-                                                       ? labels::kArrowLayerSuffix
-                                                       : labels::kAnnotationLayerSuffix);
-    if (doc.Database()->FindLayer(name)) return nullptr;
-    return general.CreateStandardLayer(doc, network, std::string(layerType));
-}
-
 struct Insertion {
     const Variant& lines;
     const Variant& table;
@@ -199,8 +188,8 @@ std::vector<std::shared_ptr<acad::AcadEntity>> InsertLabel(ViewStyle& self, Gene
     const std::string_view labelBlock = labels::LabelBlockOf(type);
     // Everything the insertion needs is there, and the layers of what goes in are open,
     // before the first object goes in: one inserted on a locked layer could be neither
-    // written nor taken out again.
-    // A label layer the user purged is made again, once nothing can refuse.
+    // written nor taken out again. A label layer the user purged is made again, once
+    // nothing can refuse.
     LayersToWrite layers(doc);
     std::vector<std::string_view> layerTypes;
     if (lines) {
@@ -225,7 +214,8 @@ std::vector<std::shared_ptr<acad::AcadEntity>> InsertLabel(ViewStyle& self, Gene
     std::vector<std::shared_ptr<acad::AcadLayer>> madeLayers;
     try {
         for (std::string_view layerType : layerTypes)
-            if (auto made = MakeLayerUnlessThere(general, doc, network, layerType)) madeLayers.push_back(made);
+            if (auto made = MakeStandardLayerIfMissing(general, doc, network, std::string(layerType)))
+                madeLayers.push_back(made);
         // Without lines there is nothing to show and nothing would find the block: none goes in.
         if (lines) {
             auto label = doc.ModelSpace()->InsertBlock(at, std::string(labelBlock), 1, 1, 1, 0);

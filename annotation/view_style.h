@@ -19,7 +19,8 @@ class General;
 // The entry of a view style's settings that holds ";;" & its name: empty in the settings of
 // an active style that no point carries.
 inline constexpr int32_t kViewStyleNameSetting = 1;
-// The style's name in that entry.
+// The style's name in that entry: without its first two characters; a shorter entry
+// raises Invalid procedure call.
 std::string ViewStyleNameOf(const std::string& nameSetting);
 
 class ViewStyle : public com::Dispatch {

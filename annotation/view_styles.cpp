@@ -59,7 +59,6 @@ constexpr std::array<std::string_view, kSettingsCount - setting::kFirstFlag> kFl
     "chk_GroundNodePressure",      "chk_SumpNodePressure",        "chk_DepthNodePressure",
     "chk_CoordinatesNodeGravity",  "chk_CoordinatesNodePressure"};
 
-// Entry 1 without its first two characters; a shorter entry raises Invalid procedure call.
 std::string SettingText(const Variant& settings, int32_t entry) { return vb::CStr(settings.Array().Get(entry)); }
 
 // The settings of a new view-style point, checked before anything is drawn: 43 entries

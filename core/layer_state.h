@@ -108,6 +108,11 @@ public:
     }
 };
 
+// CreateStandardLayer when the drawing lacks the layer, one the user purged: the layer
+// made, for a caller that takes it out again when it fails; nullptr when it was there.
+std::shared_ptr<acad::AcadLayer> MakeStandardLayerIfMissing(General& general, acad::AcadDocument& doc,
+                                                            const std::string& network, const std::string& layerType);
+
 // Refuses with the platform's locked-layer error while nothing has changed yet: a change
 // that a locked layer stops midway could not be undone on that layer either.
 inline void RequireUnlockedLayer(acad::AcadDocument& doc, const std::string& layerName) {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/general.h"
@@ -39,6 +40,13 @@ void GiveColor(acad::AcadLayer& layer, int32_t index) {
     layer.SetTrueColor(std::make_shared<acad::AcadAcCmColor>(index));
 }
 
+// The name and colour of a layer type of the table; an empty name for any other word.
+std::pair<std::string, int32_t> StandardLayerOf(const std::string& network, const std::string& layerType) {
+    for (const StandardLayer& s : kStandardLayers)
+        if (layerType == s.type) return {s.shared ? std::string(s.suffix) : network + std::string(s.suffix), s.color};
+    return {};
+}
+
 std::string ActiveLayerName(acad::AcadDocument& doc) {
     auto active = doc.ActiveLayer();
     return active ? active->Name() : std::string();
@@ -49,14 +57,7 @@ std::string ActiveLayerName(acad::AcadDocument& doc) {
 std::shared_ptr<acad::AcadLayer> General::CreateStandardLayer(acad::AcadDocument& AcadActiveDocument,
                                                               const std::string& NetName,
                                                               const std::string& LayerType) {
-    std::string name;
-    int32_t color = 0;
-    for (const StandardLayer& s : kStandardLayers) {
-        if (LayerType == s.type) {
-            name = s.shared ? std::string(s.suffix) : NetName + std::string(s.suffix);
-            color = s.color;
-        }
-    }
+    const auto [name, color] = StandardLayerOf(NetName, LayerType);
     auto layers = AcadActiveDocument.Layers();
     const int32_t count = layers->Count();
     for (int32_t i = 0; i < count; ++i) {
@@ -68,6 +69,12 @@ std::shared_ptr<acad::AcadLayer> General::CreateStandardLayer(acad::AcadDocument
     auto layer = layers->Add(name);
     GiveColor(*layer, color);
     return layer;
+}
+
+std::shared_ptr<acad::AcadLayer> MakeStandardLayerIfMissing(General& general, acad::AcadDocument& doc,
+                                                            const std::string& network, const std::string& layerType) {
+    if (doc.Database()->FindLayer(StandardLayerOf(network, layerType).first)) return nullptr;
+    return general.CreateStandardLayer(doc, network, layerType);
 }
 
 void General::SetLayerColor(acad::AcadDocument& AcadActiveDocument, const std::string& LayerName,

@@ -354,7 +354,7 @@ void Editing::CreateElementsInNetwork(acad::AcadDocument& AcadActiveDocument,
     RequireDefinedNetwork(*general_, AcadActiveDocument, NetworkName, NetworkType);
 
     // Read before anything changes: without a usable active view style nothing is labelled.
-    const Variant format = labels::ActiveFormatTable(*viewStyle_, AcadActiveDocument);
+    LabelContext context = labels::ReadContext(*viewStyle_, *general_, AcadActiveDocument);
 
     UnlockedLayersGuard unlocked(*general_, AcadActiveDocument);
     std::shared_ptr<acad::AcadSelectionSet> existingNodes =
@@ -362,7 +362,7 @@ void Editing::CreateElementsInNetwork(acad::AcadDocument& AcadActiveDocument,
                           : general_->InitializeSelectionSet(AcadActiveDocument, std::string(kExistingNodesSet));
     for (const char* layerType : {"Network", "Annotation", "Arrow"})
         general_->CreateStandardLayer(AcadActiveDocument, NetworkName, layerType);
-    viewStyle_->DefineAttributeBlocks(AcadActiveDocument, format);
+    viewStyle_->DefineAttributeBlocks(AcadActiveDocument, context.table);
     std::shared_ptr<acad::AcadSelectionSet> lowHigh =
         general_->InitializeSelectionSet(AcadActiveDocument, std::string(kLowHighSet));
 
@@ -370,7 +370,7 @@ void Editing::CreateElementsInNetwork(acad::AcadDocument& AcadActiveDocument,
         {},
         NumbersInDrawing(*this, AcadActiveDocument, NetworkName, NetworkType + "Node"),
         NumbersInDrawing(*this, AcadActiveDocument, NetworkName, NetworkType + "Pipe"),
-        {format, general_->GetModelUnits(AcadActiveDocument), general_->GetCorrectionAngleForCS(AcadActiveDocument)},
+        std::move(context),
     };
     const int32_t nodeCount = existingNodes->Count();
     for (int32_t i = 0; i < nodeCount; ++i) index.nodes.Add(existingNodes->Item(i));
@@ -446,8 +446,8 @@ void Editing::ConvertPolyline(acad::AcadDocument& AcadActiveDocument, acad::Acad
         if (node) RequireUnlockedLayer(AcadActiveDocument, node->Layer());
     for (const ElementRecord& other : pipesAtEnds)
         RequireUnlockedLayer(AcadActiveDocument, acad::Cast<acad::AcadEntity>(other.Object())->Layer());
-    const bool networkLayerThere = AcadActiveDocument.Database()->FindLayer(NetworkLayer(NetworkName)) != nullptr;
-    if (networkLayerThere) RequireUnlockedLayer(AcadActiveDocument, NetworkLayer(NetworkName));
+    // A purged network layer cannot be locked: it is made again below.
+    LayersToWrite(AcadActiveDocument).Layer(NetworkLayer(NetworkName)).Require();
     const int32_t newNodes = (ends.start ? 0 : 1) + (ends.end ? 0 : 1);
     const std::string nodeType = NetworkType + "Node";
     const std::string pipeType = NetworkType + "Pipe";
@@ -471,7 +471,7 @@ void Editing::ConvertPolyline(acad::AcadDocument& AcadActiveDocument, acad::Acad
     bool recordWritten = false, listedAtStart = false, listedAtEnd = false;
     try {
         // A network layer the user purged is made again.
-        if (!networkLayerThere) madeLayer = general_->CreateStandardLayer(AcadActiveDocument, NetworkName, "Network");
+        madeLayer = MakeStandardLayerIfMissing(*general_, AcadActiveDocument, NetworkName, "Network");
         if (!ends.start) {
             ends.start = InsertNode(AcadActiveDocument, xy[0], xy[1], NetworkName, NetworkType, SetExistingNodes, index);
             madeNodes.push_back(ends.start);
@@ -570,10 +570,7 @@ std::shared_ptr<acad::AcadBlockReference> Editing::InsertNode(acad::AcadDocument
     const std::string layer = NetworkLayer(NetworkName);
     const std::string nodeType = NetworkType + "Node";
     std::optional<LabelContext> own;
-    if (!index)
-        own.emplace(LabelContext{labels::ActiveFormatTable(*viewStyle_, AcadActiveDocument),
-                                 general_->GetModelUnits(AcadActiveDocument),
-                                 general_->GetCorrectionAngleForCS(AcadActiveDocument)});
+    if (!index) own = labels::ReadContext(*viewStyle_, *general_, AcadActiveDocument);
     const LabelContext& context = index ? index->labels : *own;
     const labels::NewLabels newLabels(AcadActiveDocument, context.table, {nodeType}, NetworkName);
     LayersToWrite layers(AcadActiveDocument);
@@ -585,9 +582,7 @@ std::shared_ptr<acad::AcadBlockReference> Editing::InsertNode(acad::AcadDocument
     newLabels.DefineBlocks(*viewStyle_, AcadActiveDocument);
     general_->CreateStandardBlock(AcadActiveDocument, "Node");
     // A network layer the user purged is made again, and goes again with a node that fails.
-    std::shared_ptr<acad::AcadLayer> madeLayer;
-    if (!AcadActiveDocument.Database()->FindLayer(layer))
-        madeLayer = general_->CreateStandardLayer(AcadActiveDocument, NetworkName, "Network");
+    const auto madeLayer = MakeStandardLayerIfMissing(*general_, AcadActiveDocument, NetworkName, "Network");
     std::shared_ptr<acad::AcadBlockReference> node;
     try {
         node = AcadActiveDocument.ModelSpace()->InsertBlock({x, y, 0}, std::string(kNodeBlockName), 1, 1, 1, 0);
