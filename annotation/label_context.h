@@ -40,6 +40,26 @@ std::vector<std::shared_ptr<acad::AcadEntity>> InsertForNetwork(ViewStyle& viewS
                                                                 acad::AcadDocument& doc, acad::AcadEntity& entity,
                                                                 const com::Variant& lines, const com::Variant& table,
                                                                 const std::string& network, double correction);
+struct LabelRewrite;
+
+// UpdateAfterEditing in two steps, for a caller that must not fail after its first write:
+// made before it, everything the refresh reads is read and checked (an item that names no
+// object, a label block of another kind or with fewer attributes than lines raise here);
+// Write() then rewrites the labels, and puts back what it wrote when it fails.
+class PreparedRefresh {
+public:
+    PreparedRefresh(ViewStyle& viewStyle, General& general, acad::AcadDocument& doc, const std::string& ids,
+                    bool updateLocation, const LabelContext& context);
+    PreparedRefresh(PreparedRefresh&&) noexcept;
+    ~PreparedRefresh();
+    void Write() const;
+
+private:
+    General& general_;
+    acad::AcadDocument& doc_;
+    std::vector<LabelRewrite> rewrites_;
+};
+
 // UpdateAnnotationsAfterEditing with what it reads given.
 void UpdateAfterEditing(ViewStyle& viewStyle, General& general, acad::AcadDocument& doc, const std::string& ids,
                         bool updateLocation, const LabelContext& context);

@@ -63,6 +63,11 @@ void RequireAttribute(const std::vector<std::shared_ptr<acad::AcadAttributeRefer
 
 }  // namespace
 
+void RequireAttributes(const std::vector<std::shared_ptr<acad::AcadAttributeReference>>& attributes,
+                       std::size_t lines) {
+    if (lines > 0) RequireAttribute(attributes, vb::Count16(lines - 1));
+}
+
 void LayOutLines(const std::vector<std::shared_ptr<acad::AcadAttributeReference>>& attributes,
                  const std::vector<std::string>& lines, bool pipe, const Anchor& anchor, double spacing) {
     const int16_t n = vb::Count16(lines.size());

@@ -21,6 +21,16 @@ struct Anchor {
 };
 Anchor ReadAnchor(const com::Variant& anchor);
 
+// What refreshing one element's label rewrites, read and checked: its label block with the
+// lines (when it has both), and with a new location the anchor, the arrow and the spacing.
+struct LabelRewrite {
+    std::shared_ptr<acad::AcadBlockReference> label, arrow;
+    std::optional<Anchor> anchor;
+    std::optional<std::vector<std::string>> lines;
+    bool pipe = false;
+    double spacing = 0;
+};
+
 // The lines when they are an array with at least one item; nullopt otherwise (the style
 // shows no line for the element).
 std::optional<std::vector<std::string>> LabelLines(const com::Variant& arAnnoStrings);
@@ -37,6 +47,9 @@ bool ArrowShown(const AnnoFormatTable& table, std::string_view elementType);
 // attributes raise Subscript out of range after those that exist are written.
 void LayOutLines(const std::vector<std::shared_ptr<acad::AcadAttributeReference>>& attributes,
                  const std::vector<std::string>& lines, bool pipe, const Anchor& anchor, double spacing);
+// Too few attributes for that many lines raise as above, before anything is written.
+void RequireAttributes(const std::vector<std::shared_ptr<acad::AcadAttributeReference>>& attributes,
+                       std::size_t lines);
 // Only the texts, the positions as they are; too few attributes as above.
 void WriteLines(const std::vector<std::shared_ptr<acad::AcadAttributeReference>>& attributes,
                 const std::vector<std::string>& lines);

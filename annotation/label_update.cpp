@@ -168,67 +168,81 @@ void Rewrite(General& general, acad::AcadDocument& doc, Work&& work) {
     rewritten.Restore();
 }
 
-void RefreshLabel(ViewStyle& viewStyle, acad::AcadDocument& doc, acad::AcadEntity& entity, const Variant& strings,
-                  const Variant& formatTable, bool updateLocation, double correction, Rewritten& rewritten) {
+// One element's label as a refresh rewrites it: every read and check done, nothing moved.
+std::optional<labels::LabelRewrite> ReadRewrite(ViewStyle& viewStyle, acad::AcadDocument& doc,
+                                                acad::AcadEntity& entity, const ElementRecord& record,
+                                                const Variant& strings, const Variant& formatTable,
+                                                bool updateLocation, double correction) {
     RequireFinite("the correction angle", correction);
-    ElementRecord record = ElementRecord::Read(std::static_pointer_cast<acad::AcadObject>(entity.shared_from_this()));
     // Called for one element, an object without an element type is the caller's fault;
     // only the list of edited elements passes such objects over.
     if (!HasElementType(record))
         com::Raise(com::ErrorCode::TypeMismatch, "object " + IdText(entity) + " has no element type");
     const std::string type = record.ElementType();
-    const bool pipe = element_type::IsPipe(type);
-    if (!pipe && !element_type::IsNode(type)) return;
+    labels::LabelRewrite r;
+    r.pipe = element_type::IsPipe(type);
+    if (!r.pipe && !element_type::IsNode(type)) return std::nullopt;
 
-    // Found and checked before anything moves.
-    auto label = Referenced(doc, record.Text(pipe ? pipe_entry::kLabelBlockId : node_entry::kLabelBlockId),
-                            element_type::kAnnotation, "a label block");
-    std::shared_ptr<acad::AcadBlockReference> arrow;
-    std::optional<AnnoFormatTable> table;
-    std::optional<labels::Anchor> anchor;
+    r.label = Referenced(doc, record.Text(r.pipe ? pipe_entry::kLabelBlockId : node_entry::kLabelBlockId),
+                         element_type::kAnnotation, "a label block");
     if (updateLocation) {
-        table.emplace(formatTable);
-        if (pipe && labels::ArrowShown(*table, type))
-            arrow = Referenced(doc, record.Text(pipe_entry::kArrowId), element_type::kArrow, "a direction arrow");
-        if (label || arrow)
-            anchor = labels::ReadAnchor(viewStyle.GetAnnoXYTheta(entity, pipe ? "Pipe" : "Node", correction));
+        const AnnoFormatTable table(formatTable);
+        r.spacing = labels::LineSpacing(table);
+        if (r.pipe && labels::ArrowShown(table, type))
+            r.arrow = Referenced(doc, record.Text(pipe_entry::kArrowId), element_type::kArrow, "a direction arrow");
+        if (r.label || r.arrow)
+            r.anchor = labels::ReadAnchor(viewStyle.GetAnnoXYTheta(entity, r.pipe ? "Pipe" : "Node", correction));
     }
-    std::optional<std::vector<std::string>> lines;
-    if (label) lines = labels::LabelLines(strings);
-    if (label && (anchor || lines)) rewritten.Add(label);
-    if (arrow) rewritten.Add(arrow);
+    if (r.label) {
+        r.lines = labels::LabelLines(strings);
+        if (r.lines) labels::RequireAttributes(r.label->GetAttributes(), r.lines->size());
+    }
+    return r;
+}
 
-    if (label) {
-        if (anchor) label->SetInsertionPoint({anchor->x, anchor->y, 0});
-        if (lines) {
-            auto attributes = label->GetAttributes();
-            if (anchor)
-                labels::LayOutLines(attributes, *lines, pipe, *anchor, labels::LineSpacing(*table));
+void WriteRewrite(const labels::LabelRewrite& r, Rewritten& rewritten) {
+    if (r.label && (r.anchor || r.lines)) rewritten.Add(r.label);
+    if (r.arrow) rewritten.Add(r.arrow);
+
+    if (r.label) {
+        if (r.anchor) r.label->SetInsertionPoint({r.anchor->x, r.anchor->y, 0});
+        if (r.lines) {
+            auto attributes = r.label->GetAttributes();
+            if (r.anchor)
+                labels::LayOutLines(attributes, *r.lines, r.pipe, *r.anchor, r.spacing);
             else
-                labels::WriteLines(attributes, *lines);
+                labels::WriteLines(attributes, *r.lines);
         }
     }
     // The arrow follows its pipe whether or not a label block was found.
-    if (arrow) {
-        arrow->SetInsertionPoint({anchor->x, anchor->y, 0});
-        arrow->SetRotation(anchor->arrow);
+    if (r.arrow) {
+        r.arrow->SetInsertionPoint({r.anchor->x, r.anchor->y, 0});
+        r.arrow->SetRotation(r.anchor->arrow);
     }
 }
 
-// Every item is required: one that names no object ends the call, and what the earlier
-// ones changed is put back.
+// Every item is required: one that names no object ends the call before anything is
+// rewritten.
 template <class Units>
-void RefreshLabels(ViewStyle& viewStyle, General& general, acad::AcadDocument& doc, const std::string& ids,
-                   bool updateLocation, const Variant& table, double correction, const Units& units) {
+std::vector<labels::LabelRewrite> ReadRewrites(ViewStyle& viewStyle, General& general, acad::AcadDocument& doc,
+                                               const std::string& ids, bool updateLocation, const Variant& table,
+                                               double correction, const Units& units) {
+    std::vector<labels::LabelRewrite> rewrites;
+    for (const std::string& id : refs::TrailingItems(ids)) {
+        auto object = ObjectFromId(doc, id);
+        ElementRecord record = ElementRecord::Read(object);
+        if (!HasElementType(record)) continue;
+        auto entity = acad::Cast<acad::AcadEntity>(object);
+        Variant lines = labels::AnnotationStrings(general, doc, *entity, record, table, units());
+        if (auto r = ReadRewrite(viewStyle, doc, *entity, record, lines, table, updateLocation, correction))
+            rewrites.push_back(std::move(*r));
+    }
+    return rewrites;
+}
+
+void WriteRewrites(General& general, acad::AcadDocument& doc, const std::vector<labels::LabelRewrite>& rewrites) {
     Rewrite(general, doc, [&](Rewritten& rewritten) {
-        for (const std::string& id : refs::TrailingItems(ids)) {
-            auto object = ObjectFromId(doc, id);
-            ElementRecord record = ElementRecord::Read(object);
-            if (!HasElementType(record)) continue;
-            auto entity = acad::Cast<acad::AcadEntity>(object);
-            Variant lines = labels::AnnotationStrings(general, doc, *entity, record, table, units());
-            RefreshLabel(viewStyle, doc, *entity, lines, table, updateLocation, correction, rewritten);
-        }
+        for (const labels::LabelRewrite& r : rewrites) WriteRewrite(r, rewritten);
     });
 }
 
@@ -238,23 +252,36 @@ void ViewStyle::UpdateAnnotationsAfterEditing(acad::AcadDocument& AcadActiveDocu
                                               const std::string& ChangedOIDsString, const bool& UpdateLocation) {
     Variant table = labels::ActiveFormatTable(*this, AcadActiveDocument);
     double correction = general_->GetCorrectionAngleForCS(AcadActiveDocument);
-    RefreshLabels(*this, *general_, AcadActiveDocument, ChangedOIDsString, UpdateLocation, table, correction,
-                  [&] { return general_->GetModelUnits(AcadActiveDocument); });
+    WriteRewrites(*general_, AcadActiveDocument,
+                  ReadRewrites(*this, *general_, AcadActiveDocument, ChangedOIDsString, UpdateLocation, table,
+                               correction, [&] { return general_->GetModelUnits(AcadActiveDocument); }));
 }
+
+labels::PreparedRefresh::PreparedRefresh(ViewStyle& viewStyle, General& general, acad::AcadDocument& doc,
+                                         const std::string& ids, bool updateLocation, const LabelContext& context)
+    : general_(general),
+      doc_(doc),
+      rewrites_(ReadRewrites(viewStyle, general, doc, ids, updateLocation, context.table, context.correction,
+                             [&]() -> const std::string& { return context.units; })) {}
+
+labels::PreparedRefresh::PreparedRefresh(PreparedRefresh&&) noexcept = default;
+labels::PreparedRefresh::~PreparedRefresh() = default;
+
+void labels::PreparedRefresh::Write() const { WriteRewrites(general_, doc_, rewrites_); }
 
 void labels::UpdateAfterEditing(ViewStyle& viewStyle, General& general, acad::AcadDocument& doc,
                                 const std::string& ids, bool updateLocation, const LabelContext& context) {
-    RefreshLabels(viewStyle, general, doc, ids, updateLocation, context.table, context.correction,
-                  [&]() -> const std::string& { return context.units; });
+    PreparedRefresh(viewStyle, general, doc, ids, updateLocation, context).Write();
 }
 
 void ViewStyle::UpdateAnnotationsAttributeBlock(acad::AcadDocument& AcadActiveDocument, acad::AcadEntity& Entity,
                                                 const Variant& ArAnnoStrings, const Variant& ArAnnoFormat,
                                                 const bool& UpdateBlockLocation, const double& CorrectionAngleForCS) {
-    Rewrite(*general_, AcadActiveDocument, [&](Rewritten& rewritten) {
-        RefreshLabel(*this, AcadActiveDocument, Entity, ArAnnoStrings, ArAnnoFormat, UpdateBlockLocation,
-                     CorrectionAngleForCS, rewritten);
-    });
+    const ElementRecord record =
+        ElementRecord::Read(std::static_pointer_cast<acad::AcadObject>(Entity.shared_from_this()));
+    const auto rewrite = ReadRewrite(*this, AcadActiveDocument, Entity, record, ArAnnoStrings, ArAnnoFormat,
+                                     UpdateBlockLocation, CorrectionAngleForCS);
+    if (rewrite) WriteRewrites(*general_, AcadActiveDocument, {*rewrite});
 }
 
 }  // namespace fluvanet
