@@ -1,14 +1,14 @@
+#include <algorithm>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "annotation/label_context.h"
 #include "annotation/view_style.h"
 #include "core/element_records.h"
 #include "core/general.h"
-#include "core/layer_state.h"
 #include "core/library.h"
 #include "core/reference_lists.h"
 #include "core/types.h"
@@ -16,7 +16,6 @@
 #include "editing/pipe_node_records.h"
 #include "events/events.h"
 #include "platform/safe_array.h"
-#include "platform/vb_text.h"
 #include "profile/profile.h"
 #include "profile/profile_records.h"
 
@@ -89,81 +88,115 @@ void Events::CrossingAnnoWillBeErased(acad::AcadDocument& AcadActiveDocument,
     profile_->FlagProfilesOfCrossings(AcadActiveDocument, {flag});
 }
 
+// What erasing one pipe needs to know before anything is written: the nodes that list it
+// (only those take it for theirs) and its own label block and arrow, with whether each is
+// erased already. A pipe that neither node lists (a copy made while no event reached the
+// library) is no member of the network and never raised a usage count.
+struct Events::PipeErasure {
+    struct End {
+        std::string node, side;
+        bool detach = false;
+    };
+    std::string id;
+    ElementRecord record;
+    std::vector<End> ends;
+    std::string labelBlock, arrow;  // "" when there is none, or it is erased already
+};
+
+Events::PipeErasure Events::ReadPipeErasure(acad::AcadDocument& doc, const std::string& pipeId) {
+    PipeErasure pipe{pipeId, OpenPipeRecord(doc, pipeId), {}, {}, {}};
+    for (auto [entry, side] :
+         {std::pair{pipe_entry::kStartNodeId, "Start"}, std::pair{pipe_entry::kEndNodeId, "End"}}) {
+        PipeErasure::End end{refs::ReferenceKey(pipe.record.Text(entry)), side};
+        if (!ObjectFromIdIfAlive(doc, end.node) ||
+            !NamesBack(OpenNodeRecord(doc, end.node), {node_entry::kStartPipeIds, node_entry::kEndPipeIds}, pipeId))
+            continue;
+        pipe.ends.push_back(std::move(end));
+    }
+    pipe.labelBlock = DependantKey(doc, pipe.record.Text(pipe_entry::kLabelBlockId), element_type::kAnnotation,
+                                   "a label block", pipeId);
+    pipe.arrow = DependantKey(doc, pipe.record.Text(pipe_entry::kArrowId), element_type::kArrow,
+                              "a direction arrow", pipeId);
+    return pipe;
+}
+
+void Events::MarkErased(std::vector<PipeErasure>& pipes, const std::string& erasedList) {
+    // Nothing here writes the erased list: it is read once for all that is asked of it.
+    std::vector<std::string> asked;
+    for (const PipeErasure& pipe : pipes) {
+        for (const PipeErasure::End& end : pipe.ends) asked.push_back(end.node);
+        for (const std::string& key : {pipe.labelBlock, pipe.arrow})
+            if (!key.empty()) asked.push_back(key);
+    }
+    const std::vector<bool> erased = ListedInGrowingList(*general_, asked, erasedList);
+    std::size_t i = 0;
+    for (PipeErasure& pipe : pipes) {
+        // A node still queued is detached too: it may survive a refused erasure.
+        for (PipeErasure::End& end : pipe.ends) end.detach = !erased[i++];
+        for (std::string* key : {&pipe.labelBlock, &pipe.arrow})
+            if (!key->empty() && erased[i++]) key->clear();
+    }
+}
+
+std::optional<labels::PreparedRefresh> Events::PrepareNodeRefresh(acad::AcadDocument& doc,
+                                                                  const std::vector<PipeErasure>& pipes,
+                                                                  const std::string& erasing) {
+    // Each node once, but the one being erased: its label goes with it.
+    std::vector<std::string> nodes;
+    for (const PipeErasure& pipe : pipes)
+        for (const PipeErasure::End& end : pipe.ends)
+            if (end.detach && end.node != erasing && std::find(nodes.begin(), nodes.end(), end.node) == nodes.end())
+                nodes.push_back(end.node);
+    if (nodes.empty()) return std::nullopt;
+    std::string ids;
+    for (const std::string& node : nodes) refs::TrailingAppendInPlace(ids, node);
+    return labels::PreparedRefresh(*viewStyle_, *general_, doc, ids, false,
+                                   labels::ReadContext(*viewStyle_, *general_, doc));
+}
+
 void Events::PipeWillBeErased(acad::AcadDocument& AcadActiveDocument, acad::AcadLWPolyline& PipeEntity,
                               std::string& ErasedEntitesObjectID, std::string& EntitiesToBeErasedObjectID,
                               std::string& NodesForLowHighCheckOID) {
-    std::vector<std::string> detached;
-    ErasePipe(AcadActiveDocument, PipeEntity, ErasedEntitesObjectID, EntitiesToBeErasedObjectID,
-              NodesForLowHighCheckOID, detached);
-    RefreshDetachedNodes(AcadActiveDocument, PipeEntity, detached, ErasedEntitesObjectID, EntitiesToBeErasedObjectID,
-                         NodesForLowHighCheckOID);
-}
-
-void Events::ErasePipe(acad::AcadDocument& AcadActiveDocument, acad::AcadLWPolyline& PipeEntity,
-                       std::string& ErasedEntitesObjectID, std::string& EntitiesToBeErasedObjectID,
-                       std::string& NodesForLowHighCheckOID, std::vector<std::string>& detached) {
     const std::string pipeId = IdText(PipeEntity);
     if (Listed(*general_, pipeId, EntitiesToBeErasedObjectID)) return;
-    const ElementRecord pipe = OpenPipeRecord(AcadActiveDocument, pipeId);
+    std::vector<PipeErasure> pipe{ReadPipeErasure(AcadActiveDocument, pipeId)};
+    MarkErased(pipe, ErasedEntitesObjectID);
+    // The labels of the nodes that stay are refreshed last, but all they need is read now:
+    // without it the erasure is refused with nothing changed.
+    const std::optional<labels::PreparedRefresh> refresh = PrepareNodeRefresh(AcadActiveDocument, pipe, pipeId);
+    DetachAndQueuePipe(AcadActiveDocument, pipe.front(), ErasedEntitesObjectID, EntitiesToBeErasedObjectID,
+                       NodesForLowHighCheckOID);
+    if (refresh) refresh->Write();
+}
 
-    // What this handler writes or queues itself is checked before its first write.
-    struct End {
-        std::string node, side;
-        bool detach;
-    };
-    // Only the nodes that list the pipe take it for theirs. A pipe that neither does (a copy
-    // made while no event reached the library) is no member of the network and never
-    // raised a usage count.
-    std::vector<End> ends;
-    bool member = false;
-    for (auto [entry, side] :
-         {std::pair{pipe_entry::kStartNodeId, "Start"}, std::pair{pipe_entry::kEndNodeId, "End"}}) {
-        End end{refs::ReferenceKey(pipe.Text(entry)), side, false};
-        if (!ObjectFromIdIfAlive(AcadActiveDocument, end.node) ||
-            !NamesBack(OpenNodeRecord(AcadActiveDocument, end.node),
-                       {node_entry::kStartPipeIds, node_entry::kEndPipeIds}, pipeId))
-            continue;
-        member = true;
-        ends.push_back(std::move(end));
-    }
-    const std::string labelBlock = DependantKey(AcadActiveDocument, pipe.Text(pipe_entry::kLabelBlockId),
-                                                element_type::kAnnotation, "a label block", pipeId);
-    const std::string arrow = DependantKey(AcadActiveDocument, pipe.Text(pipe_entry::kArrowId), element_type::kArrow,
-                                           "a direction arrow", pipeId);
-    // Nothing here writes the erased list: it is read once for all that is asked of it.
-    std::vector<std::string> asked;
-    for (const End& end : ends) asked.push_back(end.node);
-    for (const std::string& key : {labelBlock, arrow})
-        if (!key.empty()) asked.push_back(key);
-    const std::vector<bool> erased = ListedInGrowingList(*general_, asked, ErasedEntitesObjectID);
-    // A node still queued is detached too: it may survive a refused erasure.
-    for (std::size_t i = 0; i < ends.size(); ++i) ends[i].detach = !erased[i];
+void Events::DetachAndQueuePipe(acad::AcadDocument& AcadActiveDocument, const PipeErasure& pipe,
+                                std::string& ErasedEntitesObjectID, std::string& EntitiesToBeErasedObjectID,
+                                std::string& NodesForLowHighCheckOID) {
+    const std::string& pipeId = pipe.id;
+    // What this call writes or queues itself is checked before its first write.
     std::vector<std::string> annotations;
-    for (const std::string& a : refs::LeadingKeys(pipe.Text(pipe_entry::kCrossingIds)))
+    for (const std::string& a : refs::LeadingKeys(pipe.record.Text(pipe_entry::kCrossingIds)))
         if (auto object = ObjectFromIdIfAlive(AcadActiveDocument, a))
             if (NamesBack(ReadCrossingAnnotation(object), {crossing_entry::kPipe1Id, crossing_entry::kPipe2Id}, pipeId))
                 annotations.push_back(a);
     std::vector<std::string> profiles;
-    for (const std::string& p : refs::LeadingKeys(pipe.Text(pipe_entry::kProfileIds)))
+    for (const std::string& p : refs::LeadingKeys(pipe.record.Text(pipe_entry::kProfileIds)))
         if (ObjectFromIdIfAlive(AcadActiveDocument, p))
             if (NamesBack(OpenProfileBlock(AcadActiveDocument, p).record, {profile_entry::kPipeIds}, pipeId))
                 profiles.push_back(p);
-    const LibrarySize size = PipeLibrarySize(pipe);
+    const LibrarySize size = PipeLibrarySize(pipe.record);
     SafeArray materials = library_->GetMaterialsArray(AcadActiveDocument);
     SafeArray circular = library_->GetSizesArray(AcadActiveDocument, "Circular");
     SafeArray box = library_->GetSizesArray(AcadActiveDocument, "Box");
 
-    for (const End& end : ends) {
-        if (!end.detach) continue;
-        general_->DetachPipeFromNode(AcadActiveDocument, end.node, pipeId, end.side);
-        detached.push_back(end.node);
-    }
+    for (const PipeErasure::End& end : pipe.ends)
+        if (end.detach) general_->DetachPipeFromNode(AcadActiveDocument, end.node, pipeId, end.side);
     // Erased or not: classifying again skips what is gone.
-    for (const End& end : ends)
+    for (const PipeErasure::End& end : pipe.ends)
         if (!Listed(*general_, end.node, NodesForLowHighCheckOID)) Append(NodesForLowHighCheckOID, end.node);
 
-    for (std::size_t i = ends.size(); i < asked.size(); ++i)
-        if (!erased[i]) Append(EntitiesToBeErasedObjectID, asked[i]);
+    for (const std::string& key : {pipe.labelBlock, pipe.arrow})
+        if (!key.empty()) Append(EntitiesToBeErasedObjectID, key);
 
     for (const std::string& a : annotations) {
         if (Listed(*general_, a, EntitiesToBeErasedObjectID)) continue;
@@ -180,9 +213,9 @@ void Events::ErasePipe(acad::AcadDocument& AcadActiveDocument, acad::AcadLWPolyl
         DeletePipeFromProfile(AcadActiveDocument, p, pipeId, ErasedEntitesObjectID, EntitiesToBeErasedObjectID);
     }
 
-    if (!member) return;
+    if (pipe.ends.empty()) return;
     library_->UpdateMaterialUsage(AcadActiveDocument, materials,
-                                  LibraryChangeTable({{pipe.Text(pipe_entry::kMaterial), "-1"}}));
+                                  LibraryChangeTable({{pipe.record.Text(pipe_entry::kMaterial), "-1"}}));
     library_->UpdateSizeUsage(AcadActiveDocument, circular, box,
                               LibraryChangeTable({{size.text, size.shape, "-1"}, {"", "", ""}}));
 }
@@ -243,76 +276,36 @@ void Events::NodeWillBeErased(acad::AcadDocument& AcadActiveDocument, acad::Acad
     if (Listed(*general_, nodeId, EntitiesToBeErasedObjectID)) return;
     const ElementRecord node = OpenNodeRecord(AcadActiveDocument, nodeId);
 
-    // Only the pipes that end at this node go with it.
-    std::vector<std::string> pipes;
+    // Only the pipes that end at this node go with it, each once; those erased or queued
+    // already are another handler's.
+    std::vector<PipeErasure> pipes;
     for (int32_t entry : {node_entry::kStartPipeIds, node_entry::kEndPipeIds})
-        for (const std::string& p : refs::LeadingKeys(node.Text(entry)))
-            if (ObjectFromIdIfAlive(AcadActiveDocument, p))
-                if (NamesBack(OpenPipeRecord(AcadActiveDocument, p), {pipe_entry::kStartNodeId, pipe_entry::kEndNodeId},
-                              nodeId))
-                    pipes.push_back(p);
+        for (const std::string& p : refs::LeadingKeys(node.Text(entry))) {
+            if (std::any_of(pipes.begin(), pipes.end(), [&](const PipeErasure& e) { return e.id == p; })) continue;
+            if (!ObjectFromIdIfAlive(AcadActiveDocument, p)) continue;
+            if (!NamesBack(OpenPipeRecord(AcadActiveDocument, p), {pipe_entry::kStartNodeId, pipe_entry::kEndNodeId},
+                           nodeId))
+                continue;
+            if (Listed(*general_, p, ErasedEntitesObjectID) || Listed(*general_, p, EntitiesToBeErasedObjectID))
+                continue;
+            pipes.push_back(ReadPipeErasure(AcadActiveDocument, p));
+        }
+    MarkErased(pipes, ErasedEntitesObjectID);
     const std::string labelBlock = DependantKey(AcadActiveDocument, node.Text(node_entry::kLabelBlockId),
                                                 element_type::kAnnotation, "a label block", nodeId);
     const std::string marker = DependantKey(AcadActiveDocument, node.Text(node_entry::kLowHighId),
                                             element_type::kLowHighPoint, "a low/high marker", nodeId);
+    const std::optional<labels::PreparedRefresh> refresh = PrepareNodeRefresh(AcadActiveDocument, pipes, nodeId);
 
-    std::vector<std::string> detached;
-    for (const std::string& p : pipes) {
-        if (Listed(*general_, p, ErasedEntitesObjectID) || Listed(*general_, p, EntitiesToBeErasedObjectID)) continue;
-        auto object = ObjectFromIdIfAlive(AcadActiveDocument, p);
-        if (!object) continue;
-        ErasePipe(AcadActiveDocument, *acad::Cast<acad::AcadLWPolyline>(object), ErasedEntitesObjectID,
-                  EntitiesToBeErasedObjectID, NodesForLowHighCheckOID, detached);
-        Append(EntitiesToBeErasedObjectID, p);
+    for (const PipeErasure& pipe : pipes) {
+        DetachAndQueuePipe(AcadActiveDocument, pipe, ErasedEntitesObjectID, EntitiesToBeErasedObjectID,
+                           NodesForLowHighCheckOID);
+        Append(EntitiesToBeErasedObjectID, pipe.id);
     }
     for (const std::string& key : {labelBlock, marker})
         if (!key.empty() && !Listed(*general_, key, ErasedEntitesObjectID)) Append(EntitiesToBeErasedObjectID, key);
     if (!Listed(*general_, nodeId, NodesForLowHighCheckOID)) Append(NodesForLowHighCheckOID, nodeId);
-    RefreshDetachedNodes(AcadActiveDocument, NodeEntity, detached, ErasedEntitesObjectID, EntitiesToBeErasedObjectID,
-                         NodesForLowHighCheckOID);
-}
-
-void Events::RefreshDetachedNodes(acad::AcadDocument& AcadActiveDocument, acad::AcadEntity& erasing,
-                                  const std::vector<std::string>& detached, std::string& ErasedEntitesObjectID,
-                                  std::string& EntitiesToBeErasedObjectID, std::string& NodesForLowHighCheckOID) {
-    // Each node once; one that goes with this erasure keeps no label to refresh.
-    const std::string erasingId = IdText(erasing);
-    std::set<std::string> refreshed;
-    std::optional<com::Error> failure;
-    std::vector<std::string> stale;
-    for (const std::string& node : detached) {
-        if (node == erasingId || !refreshed.insert(node).second ||
-            Listed(*general_, node, EntitiesToBeErasedObjectID))
-            continue;
-        try {
-            viewStyle_->UpdateAnnotationsAfterEditing(AcadActiveDocument, refs::TrailingAppend("", node), false);
-        } catch (const com::Error& e) {
-            if (!failure) failure = e;
-            const ElementRecord record = OpenNodeRecord(AcadActiveDocument, node);
-            stale.push_back(general_->EntityLabelFromCombined(record.Get(node_entry::kCombinedLabel)));
-        }
-    }
-    if (!failure) return;
-
-    // The host erases nothing more once a handler raised: the queue and the entity, which the
-    // nodes name no more, go here as the host would have them go, and the nodes are
-    // classified again.
-    {
-        EventsOffGuard eventsOff(*general_, AcadActiveDocument);
-        for (const std::string& id : refs::TrailingItems(EntitiesToBeErasedObjectID)) {
-            auto entity = std::dynamic_pointer_cast<acad::AcadEntity>(ObjectFromIdIfAlive(AcadActiveDocument, id));
-            if (!entity) continue;
-            entity->Delete();
-            Append(ErasedEntitesObjectID, id);
-        }
-        erasing.Delete();
-        Append(ErasedEntitesObjectID, erasingId);
-        eventsOff.Restore();
-    }
-    if (!NodesForLowHighCheckOID.empty())
-        AnalyzeLowHighAfterDeleting(AcadActiveDocument, refs::TrailingItems(NodesForLowHighCheckOID));
-    throw com::Error(failure->Number(),
-                     failure->Description() + "; these nodes keep the labels they had: " + vb::Join(stale, ", "));
+    if (refresh) refresh->Write();
 }
 
 void Events::AnnotationWillBeErased(acad::AcadDocument& AcadActiveDocument, acad::AcadBlockReference& AnnotationEntity,

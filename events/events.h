@@ -3,6 +3,7 @@
 // server/events_table.cpp, one table per class.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,10 @@ class Library;
 class LowHigh;
 class Profile;
 class ViewStyle;
+
+namespace labels {
+class PreparedRefresh;
+}
 
 class Events : public com::Dispatch {
 public:
@@ -45,11 +50,10 @@ public:
     // are. A pipe that neither of its nodes lists changes no usage count.
     void CrossingAnnoWillBeErased(acad::AcadDocument& AcadActiveDocument, acad::AcadBlockReference& CrossingAnnoEntity,
                                   std::string& ErasedEntitesObjectID, std::string& EntitiesToBeErasedObjectID);
-    // Pipe and node: the records first, then the labels of the surviving nodes that lost a
-    // pipe, each on its own. One that cannot be refreshed (no usable view style) keeps its
-    // text. The host ends the operation at a handler's error and erases nothing more, so the
-    // handler it called then erases its entity and the queue itself, events off, classifies
-    // the nodes again and raises the first failure.
+    // Pipe and node: what refreshing the labels of the nodes that stay needs (the active
+    // view style above all) is read and checked before the first write; without it the
+    // handler raises with nothing changed, which stops the erasure. The records are written
+    // first and the labels refreshed last.
     void PipeWillBeErased(acad::AcadDocument& AcadActiveDocument, acad::AcadLWPolyline& PipeEntity,
                           std::string& ErasedEntitesObjectID, std::string& EntitiesToBeErasedObjectID,
                           std::string& NodesForLowHighCheckOID);
@@ -132,13 +136,18 @@ protected:
     vb::AutoNew<Editing> editing_;
 
 private:
-    // PipeWillBeErased but for the labels: the nodes it detaches the pipe from are added to
-    // `detached`, for the handler the host called to refresh.
-    void ErasePipe(acad::AcadDocument& doc, acad::AcadLWPolyline& pipe, std::string& erased, std::string& toBeErased,
-                   std::string& nodesForLowHigh, std::vector<std::string>& detached);
-    void RefreshDetachedNodes(acad::AcadDocument& doc, acad::AcadEntity& erasing,
-                              const std::vector<std::string>& detached, std::string& erased,
-                              std::string& toBeErased, std::string& nodesForLowHigh);
+    struct PipeErasure;
+    PipeErasure ReadPipeErasure(acad::AcadDocument& doc, const std::string& pipeId);
+    void MarkErased(std::vector<PipeErasure>& pipes, const std::string& erasedList);
+    // The labels of the nodes these pipes leave, but for `erasing`'s, ready to be refreshed;
+    // nullopt when no such node is left.
+    std::optional<labels::PreparedRefresh> PrepareNodeRefresh(acad::AcadDocument& doc,
+                                                              const std::vector<PipeErasure>& pipes,
+                                                              const std::string& erasing);
+    // PipeWillBeErased but for the labels: it detaches the pipe from its nodes, counts it out
+    // of the libraries and queues what goes with it.
+    void DetachAndQueuePipe(acad::AcadDocument& doc, const PipeErasure& pipe, std::string& erased,
+                            std::string& toBeErased, std::string& nodesForLowHigh);
 
     server::LiveInstance live_;
 };

@@ -3,6 +3,7 @@
 // and the locked layers that what the user erases, moves or copies meets.
 
 #include "annotation/view_style.h"
+#include "bench/drawing_digest.h"
 #include "profile/profile_records.h"
 #include "tests/crossing/crossing_drawing.h"
 #include "tests/events/cascade_drawing.h"
@@ -268,29 +269,33 @@ TEST(EraseCascade, AnOwnerForgetsOnlyTheLabelOrArrowThatItStillNames) {
     EXPECT_EQ(ErrorOf([&] { d.events->ArrowWillBeErased(*d.doc, Block(arrow), erased); }), ErrorCode::TypeMismatch);
 }
 
-// The user's erasure happens: every record and the queue are whole, and the labels that
-// cannot be refreshed without the active style are left as they were.
-TEST(EraseCascade, WithoutAUsableViewStyleTheErasureIsWholeAndTheStyleIsNamedAfterwards) {
-    for (bool node : {true, false}) {
-        SCOPED_TRACE(node ? "node" : "pipe");
+// Refreshing the labels of the nodes that stay needs the active style. Without it an erasure
+// is refused before anything changes, the user's and one reported from inside another
+// program's deletion alike, a lock on the labels' layer or not.
+TEST(EraseCascade, WithoutAUsableViewStyleAnErasureIsRefusedWithNothingChanged) {
+    for (const char* way : {"a node", "two pipes", "a deletion"}) {
+        SCOPED_TRACE(way);
         CascadeDrawing d;
         fluvanet::ViewStyle().UpdateMoSpaceXdataForViewStyle(*d.doc, "Gone", "11");
-        auto c = d.C(), a = d.A();
-        auto label = d.Named(a, ne::kLabelBlockId);
+        d.doc->Layers()->Item(Variant("Main - Annotation"))->SetLock(true);
+        const std::string before = bench_support::DrawingText(*d.doc);
         std::optional<com::Error> failure;
         try {
-            d.host.Erase({node ? c : std::shared_ptr<acad::AcadEntity>(d.P(0).polyline)});
+            if (std::string(way) == "a node") {
+                d.host.Erase({d.C()});
+            } else if (std::string(way) == "two pipes") {
+                d.host.Erase({d.P(0).polyline, d.P(1).polyline});
+            } else {
+                d.host.SetReportLibraryDeletions(true);
+                d.P(0).polyline->Delete();
+            }
         } catch (const com::Error& e) {
             failure = e;
         }
         ASSERT_TRUE(failure);
         EXPECT_EQ(failure->Code(), ErrorCode::KeyNotFound);
         EXPECT_THAT(failure->Description(), testing::HasSubstr("\"Gone\""));
-        EXPECT_TRUE(d.P(0).polyline->Erased());
-        EXPECT_EQ(d.P(1).polyline->Erased(), node);
-        EXPECT_EQ(RecordText(a, ne::kStartPipeIds) + RecordText(a, ne::kEndPipeIds), "");
-        EXPECT_FALSE(label->Erased());
-        EXPECT_EQ(d.Usage(), node ? "5/5" : "7/7");
+        EXPECT_TRUE(bench_support::DrawingText(*d.doc) == before);
         d.Sound();
     }
 }
