@@ -10,9 +10,10 @@
 // is locked as the user left it, the current layer is still current and the libraries count
 // the pipes there are; nothing has raised but the refusals that the operations own to, and a
 // step the user asked for that raised left the drawing as it was, but for a profile's update
-// flag. Without a usable active style, what draws labels refuses, naming the style, and so
-// may the host's upkeep of what the user did, which leaves the records whole. A failing seed
-// prints its steps.
+// flag. Without a usable active style, what draws labels refuses, naming the style; so does
+// erasing a pipe or a node with pipes, by the user or by another program's deletion, with
+// nothing changed, and so may the host's other upkeep of what the user did, which leaves the
+// records whole. A failing seed prints its steps.
 //
 // FLUVANET_RANDOM_WALK_SEEDS runs more seeds: a count N (seeds 1 to N) or seeds joined by ",".
 // FLUVANET_RANDOM_WALK_STEPS sets the steps per seed.
@@ -632,9 +633,35 @@ private:
     void Erase() {
         const Census c(*doc_);
         if (c.pipes.empty()) return Log("erase: no pipe left");
+        if (gone_ && dice_.Chance(60)) return EraseUnstyled(c);
         const Entities picked = Pick(c, true);
         Logged("erase", picked);
         host_.Erase(picked);
+    }
+
+    // Without a usable style, erasing a pipe, or a node with pipes, would leave labels of
+    // nodes that stay to refresh: the user's erase of it and more, and its deletion by another
+    // program with the events on, are refused, naming the style, with nothing changed.
+    void EraseUnstyled(const Census& c) {
+        auto open = [&](const Entity& e) { return !doc_->Database()->FindLayer(e->Layer())->Lock(); };
+        Entities first;
+        for (const Entity& p : c.pipes)
+            if (open(p)) first.push_back(p);
+        for (const Entity& n : c.nodes)
+            if (open(n) && !(host::RecordText(*n, ne::kStartPipeIds) + host::RecordText(*n, ne::kEndPipeIds)).empty())
+                first.push_back(n);
+        if (first.empty()) return Log("erase without a style: all lies on locked layers");
+        Entities picked{dice_.Pick(first)};
+        const bool deletion = dice_.Chance(30);
+        for (int more = deletion ? 0 : dice_.Between(0, 2); more > 0; --more)
+            picked.push_back(dice_.Chance(50) ? dice_.Pick(c.pipes) : dice_.Pick(c.nodes));
+        Logged(deletion ? "delete with the events on, not by the user's erase," : "erase without a style", picked);
+        Mark(true, {ErrorCode::KeyNotFound});
+        if (deletion)
+            picked.front()->Delete();
+        else
+            host_.Erase(picked);
+        throw WalkFailure{"the erasure without a usable style did not raise"};
     }
 
     // A copy made while the events flag is off carries its source's records: it names the
@@ -653,8 +680,8 @@ private:
             std::shuffle(entities.begin(), entities.end(), std::mt19937(static_cast<uint32_t>(dice_.Below(1 << 30))));
             return entities;
         };
-        // The host stops at a handler's error: the user erases again what is left of the
-        // copies, and the first error is told.
+        // The host stops at a handler's error: the user erases what is left of the copies
+        // once more, which needs no style, and the first error is told.
         std::optional<com::Error> failed;
         auto erase = [&](const Entities& entities) {
             Entities left;
@@ -683,8 +710,9 @@ private:
             erase(shuffled(both));
         }
         }
-        for (std::size_t again = copies.size(); failed && again > 0; --again) erase(copies);
-        if (failed) throw *failed;
+        if (!failed) return;
+        erase(copies);
+        throw *failed;
     }
 
     // The user locks a layer the library writes, or unlocks one; a few at most stay locked.
