@@ -298,6 +298,13 @@ TEST(EraseCascade, WithoutAUsableViewStyleAnErasureIsRefusedWithNothingChanged) 
         EXPECT_TRUE(bench_support::DrawingText(*d.doc) == before);
         d.Sound();
     }
+
+    // A style whose node lines the labels of the nodes that stay cannot hold: refused alike.
+    CascadeDrawing d;
+    AddActiveViewStyle(*d.doc, ViewStyleSettings({{32, "1"}, {38, "1;;;2;0"}}, "Ground"));
+    const std::string before = bench_support::DrawingText(*d.doc);
+    EXPECT_EQ(ErrorOf([&] { d.host.Erase({d.P(0).polyline}); }), ErrorCode::SubscriptOutOfRange);
+    EXPECT_TRUE(bench_support::DrawingText(*d.doc) == before);
 }
 
 // A copy made while the host forwarded no events carries its source's record: it names the
