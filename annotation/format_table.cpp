@@ -37,6 +37,23 @@ std::vector<std::string> ItemsAtLeast(const std::string& setting, std::size_t co
     return items;
 }
 
+// Whose settings a failure was met in, for its message. Never raises: the failure it
+// explains must reach the caller.
+std::string WhoseSettings(const SafeArray& settings) {
+    try {
+        bool empty = true;
+        for (int32_t k = settings.LBound(); k <= settings.UBound() && empty; ++k)
+            empty = vb::CStr(settings.Get(k)).empty();
+        // What the active style's settings are when no point carries its name.
+        if (empty)
+            return "the view style settings are empty because the drawing holds no view style of the active name:";
+        const std::string name = vb::CStr(settings.Get(kViewStyleNameSetting));
+        if (vb::Len(name) > 2) return "the settings of view style \"" + ViewStyleNameOf(name) + "\" cannot be read:";
+    } catch (const com::Error&) {
+    }
+    return "view style settings without a style name cannot be read:";
+}
+
 }  // namespace
 
 AnnoFormatTable::AnnoFormatTable(const Variant& arAnnoFormat) {
@@ -94,12 +111,7 @@ Variant ViewStyle::GetAnnotationFormatArray(const Variant& ArViewStyleSettings) 
         for (int32_t k = 37; k <= 40; ++k) fill(k);
         fill(42);
     } catch (const com::Error& e) {
-        // Whoever reads this learns whose settings they were; empty ones are those of a style
-        // the drawing lacks.
-        const std::string name = entry(kViewStyleNameSetting);
-        throw com::Error(e.Number(), (name.empty() ? std::string("the view style settings name no view style")
-                                                   : "the settings of view style \"" + ViewStyleNameOf(name) + "\"") +
-                                         " cannot be read: " + e.Description());
+        throw com::Error(e.Number(), WhoseSettings(settings) + " " + e.Description());
     }
     return Variant(std::move(table));
 }

@@ -191,12 +191,21 @@ void ViewStyle::InitializeAttributeBlocks(acad::AcadDocument& AcadActiveDocument
 namespace labels {
 
 Variant ActiveFormatTable(ViewStyle& viewStyle, acad::AcadDocument& doc) {
-    const Variant settings = viewStyle.GetActiveViewStyleSettingsArray(doc);
     // Read only when it is to be told.
     auto activeName = [&doc] {
         return refs::TrailingItems(ProjectRecord::Read(doc).Text(project_entry::kViewStyles))
             .at(view_style_item::kActiveStyle);
     };
+    Variant settings;
+    try {
+        settings = viewStyle.GetActiveViewStyleSettingsArray(doc);
+    } catch (const com::Error& e) {
+        // The list names a style point the user erased: the style cannot be found through it.
+        if (e.Code() != ErrorCode::ObjectNotFound) throw;
+        com::Raise(ErrorCode::KeyNotFound, "no usable active view style: view style \"" + activeName() +
+                                               "\" cannot be looked up: the view-style list names a point that is "
+                                               "gone (" + e.Description() + ")");
+    }
     if (vb::CStr(settings.Array().Get(kViewStyleNameSetting)).empty())
         com::Raise(ErrorCode::KeyNotFound,
                    "no usable active view style: the drawing holds no view style \"" + activeName() + "\"");

@@ -94,6 +94,17 @@ Variant Property(acad::AcadEntity& entity, std::string_view name) {
     return vb::CallByName(entity.shared_from_this(), name, CallType::Get);
 }
 
+// The lines a label block of this kind holds attributes for: each flag's numeric value, a
+// negative one counting none, and two for coordinates whose flag is 1. A line is written
+// only for a flag of exactly "1", which counts one here: never fewer than a label writes.
+int16_t LineCount(const AnnoFormatTable& t, const LabelKind& kind) {
+    int16_t count = 0;
+    for (int32_t row = kind.labelRow; row < kind.labelRow + kind.items; ++row)
+        count = vb::CInt(count + std::max(0.0, t.FlagValue(row)));
+    if (kind.coordinateRow != kNoRow && t.FlagValue(kind.coordinateRow) == 1) count = vb::CInt(count + 2.0);
+    return count;
+}
+
 std::vector<std::string> PipeLines(General& general, acad::AcadDocument& doc, acad::AcadEntity& entity,
                                    const ElementRecord& r, const std::string& units, const Variant& arAnnoFormat,
                                    int32_t b) {
@@ -186,14 +197,7 @@ std::vector<std::string> NodeLines(General& general, acad::AcadEntity& entity, c
 std::vector<int16_t> ViewStyle::GetNumberOfAnnotationStrings(const Variant& ArAnnotationFormat) {
     AnnoFormatTable t(ArAnnotationFormat);
     std::vector<int16_t> counts;
-    for (const LabelKind& kind : kKinds) {
-        int16_t count = 0;
-        // A negative flag counts no line rather than taking away those of other items.
-        for (int32_t row = kind.labelRow; row < kind.labelRow + kind.items; ++row)
-            count = vb::CInt(count + std::max(0.0, t.FlagValue(row)));
-        if (kind.coordinateRow != kNoRow && t.FlagValue(kind.coordinateRow) == 1) count = vb::CInt(count + 2.0);
-        counts.push_back(count);
-    }
+    for (const LabelKind& kind : kKinds) counts.push_back(LineCount(t, kind));
     return counts;
 }
 
@@ -209,15 +213,8 @@ namespace labels {
 
 int16_t LinesShown(const Variant& table, std::string_view elementType) {
     const AnnoFormatTable t(table);
-    for (const LabelKind& kind : kKinds) {
-        if (kind.elementType != elementType) continue;
-        int16_t lines = 0;
-        for (int32_t row = kind.labelRow; row < kind.labelRow + kind.items; ++row)
-            if (t.LineShown(row)) ++lines;
-        // A coordinate row shows two lines, east and north.
-        if (kind.coordinateRow != kNoRow && t.LineShown(kind.coordinateRow)) lines += 2;
-        return lines;
-    }
+    for (const LabelKind& kind : kKinds)
+        if (kind.elementType == elementType) return LineCount(t, kind);
     return 0;
 }
 

@@ -60,16 +60,17 @@ void ViewStyle::ApplyAnnotationsToNetwork(acad::AcadDocument& AcadActiveDocument
         const std::string type = records.back().ElementType();
         if (element_type::IsPipe(type) || element_type::IsNode(type)) types.insert(type);
     }
-    const labels::NeededBlocks blocks(AcadActiveDocument, ArAnnoFormat, types);
+    const labels::NewLabels newLabels(AcadActiveDocument, ArAnnoFormat, types, NetName);
     auto annotationLayer =
         general_->CreateStandardLayer(AcadActiveDocument, NetName, std::string(labels::kAnnotationLayerType));
     auto arrowLayer = general_->CreateStandardLayer(AcadActiveDocument, NetName, std::string(labels::kArrowLayerType));
 
     // Relabelling writes through locks: the definitions its labels need, the new labels,
-    // which start on the annotation layer and whose attributes take it, arrows on theirs;
-    // the owners' records are rewritten and the old labels erased.
+    // which start on the annotation layer, and their attributes, which take the layers of
+    // their definitions (the annotation layer for those on "0"), arrows on theirs; the
+    // owners' records are rewritten and the old labels erased.
     LayersToWrite layers(AcadActiveDocument);
-    blocks.AddLayers(layers);
+    newLabels.AddLayers(layers);
     layers.Layer(annotationLayer->Name()).Layer(arrowLayer->Name());
     for (const auto& entity : entities) layers.Entity(*entity);
 
@@ -77,7 +78,7 @@ void ViewStyle::ApplyAnnotationsToNetwork(acad::AcadDocument& AcadActiveDocument
     // handler may hear of it, or it would empty the owners' new references.
     EventsOffGuard eventsOff(*general_, AcadActiveDocument);
     OpenedLayersGuard opened(*general_, AcadActiveDocument, refs::LeadingList(layers.Names()));
-    blocks.Define(*this, AcadActiveDocument);
+    newLabels.DefineBlocks(*this, AcadActiveDocument);
     ActiveLayerGuard active(AcadActiveDocument);
     AcadActiveDocument.SetActiveLayer(annotationLayer);
 

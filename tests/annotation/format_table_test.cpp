@@ -103,8 +103,16 @@ TEST(FormatTable, ASettingWithTooFewItemsFailsTheWholeTable) {
     EXPECT_THAT(description(damaged), AllOf(HasSubstr("the settings of view style \"Standard\" cannot be read"),
                                             HasSubstr("setting 6 \"1;L=\" has fewer than 5 items")));
     EXPECT_THAT(description(std::vector<std::string>(43)),
-                AllOf(HasSubstr("the view style settings name no view style"),
+                AllOf(HasSubstr("the view style settings are empty because the drawing holds no view style of "
+                                "the active name"),
                       HasSubstr("setting 5 \"\" has fewer than 3 items")));
+    // A name entry too short to hold a name: the wrong setting is told all the same.
+    for (const char* nameEntry : {"", ";", ";;"}) {
+        damaged[1] = nameEntry;
+        EXPECT_THAT(description(damaged), AllOf(HasSubstr("view style settings without a style name cannot be read"),
+                                                HasSubstr("setting 6 \"1;L=\" has fewer than 5 items")))
+            << nameEntry;
+    }
     auto shortSettings = Settings();
     shortSettings.resize(42);
     EXPECT_EQ(ErrorOf([&] { vs.GetAnnotationFormatArray(AsVariant(shortSettings)); }), ErrorCode::SubscriptOutOfRange);

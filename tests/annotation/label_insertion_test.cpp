@@ -189,6 +189,19 @@ TEST_F(LabelInsertion, AFailedInsertionLeavesNothingAndTheOwnerAsItWas) {
         expectUnchanged("active layer locked");
     }
     doc->Layers()->Item(Variant("0"))->SetLock(false);
+    // The active style's point erased: no usable style, named, and why.
+    const std::string styles = RecordText(doc->ModelSpace(), 1);
+    AddActiveViewStyle(*doc, ViewStyleSettings({{4, "2"}}, "Erased"))->Delete();
+    try {
+        vs.InsertAnnotationsForNewEntity(*doc, *pipe, 0);
+        ADD_FAILURE() << "nothing raised";
+    } catch (const com::Error& e) {
+        EXPECT_EQ(e.Code(), ErrorCode::KeyNotFound);
+        EXPECT_THAT(e.Description(), testing::AllOf(HasSubstr("no usable active view style"),
+                                                    HasSubstr("\"Erased\""), HasSubstr("point that is gone")));
+    }
+    expectUnchanged("active style erased");
+    SetRecordEntry(doc->ModelSpace(), 1, Variant(styles));
     ExpectSound();
 }
 

@@ -243,6 +243,22 @@ TEST_F(LabelUpdate, ApplyPutsLayersAndEventsBackAfterSuccessAndFailure) {
     EXPECT_EQ(Linked(c.pipes[0].polyline, pe::kArrowId)->Layer(), "Main - Arrow");
     ExpectSound();
 
+    // The definitions' attributes lie on a locked and frozen layer of the user's: the new
+    // labels' attributes take it, through the lock, and it is locked and frozen again.
+    lockOthers(false);
+    auto texts = doc->Layers()->Add("Label Texts");
+    auto pipeBlock = doc->Database()->FindBlock("Fluvamap_GravityPipeAttribute");
+    for (int32_t i = 0; i < pipeBlock->Count(); ++i) pipeBlock->Item(i)->SetLayer("Label Texts");
+    texts->SetLock(true);
+    texts->SetFreeze(true);
+    lockOthers(true);
+    vs.ApplyAnnotationsToNetwork(*doc, "Main", table, 0);
+    expectRestored(1);
+    EXPECT_TRUE(texts->Lock());
+    EXPECT_TRUE(texts->Freeze());
+    EXPECT_EQ(Linked(c.pipes[0].polyline, pe::kLabelBlockId)->GetAttributes()[0]->Layer(), "Label Texts");
+    ExpectSound();
+
     lockOthers(false);
     TestNode lone = net.AddNode(40, 0);
     TestPipe flat = net.AddPipe(lone, lone);  // no length in plan: labelled at its point
