@@ -285,6 +285,16 @@ void NewLabels::AddLayers(LayersToWrite& layers) const {
     if (arrow_) layers.Insertion(kArrowBlock).Layer(network_ + std::string(kArrowLayerSuffix));
 }
 
+void NewLabels::MakeMissingLayers(General& general, acad::AcadDocument& doc,
+                                  std::vector<std::shared_ptr<acad::AcadLayer>>& made) const {
+    auto make = [&](std::string_view layerType) {
+        if (auto layer = MakeStandardLayerIfMissing(general, doc, network_, std::string(layerType)))
+            made.push_back(std::move(layer));
+    };
+    if (!labelBlocks_.empty()) make(kAnnotationLayerType);
+    if (arrow_) make(kArrowLayerType);
+}
+
 }  // namespace labels
 
 }  // namespace fluvanet

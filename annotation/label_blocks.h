@@ -65,6 +65,11 @@ public:
     // definitions to be made add theirs.
     void AddLayers(LayersToWrite& layers) const;
     void DefineBlocks(ViewStyle& viewStyle, acad::AcadDocument& doc) const { blocks_.Define(viewStyle, doc); }
+    // The annotation and arrow layers these labels go on that the user purged, made again
+    // once nothing can refuse, and added to `made` for a caller that takes them out again
+    // when it fails.
+    void MakeMissingLayers(General& general, acad::AcadDocument& doc,
+                           std::vector<std::shared_ptr<acad::AcadLayer>>& made) const;
 
 private:
     std::string network_;
