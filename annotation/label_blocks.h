@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "annotation/view_style.h"
@@ -45,31 +46,35 @@ public:
     void DefineThroughLocks(ViewStyle& viewStyle, General& general, acad::AcadDocument& doc) const;
 
 private:
-    com::Variant table_;
+    com::Variant table_;             // kept only when there is something to define from it
     std::vector<int32_t> toDefine_;  // indices of the five definitions
     std::vector<std::string> held_;  // the layers of what those hold now
 };
 
 // What the new labels of one step need, for elements of these types in `network`: their
 // definitions (above) and the layers inserting them writes. Made before the step's first
-// write, from the table its labels are drawn with.
+// write, from the table its labels are drawn with; it reads the table only then.
 class NewLabels {
 public:
     NewLabels(acad::AcadDocument& doc, const com::Variant& table, const std::set<std::string>& elementTypes,
               std::string network);
 
-    const com::Variant& Table() const { return table_; }
     // Only the layers of what is inserted: a label block starts on the active layer, goes to
     // the network's annotation layer and its attributes take their definitions' layers; an
     // arrow goes to the arrow layer. A type that shows no lines adds no label; the
     // definitions to be made add theirs.
     void AddLayers(LayersToWrite& layers) const;
     void DefineBlocks(ViewStyle& viewStyle, acad::AcadDocument& doc) const { blocks_.Define(viewStyle, doc); }
+    // The annotation and arrow layers these labels go on that the user purged, made again
+    // once nothing can refuse, and added to `made` for a caller that takes them out again
+    // when it fails.
+    void MakeMissingLayers(General& general, acad::AcadDocument& doc,
+                           std::vector<std::shared_ptr<acad::AcadLayer>>& made) const;
 
 private:
-    com::Variant table_;
-    std::set<std::string> types_;
     std::string network_;
+    std::vector<std::string_view> labelBlocks_;  // of the types that show lines
+    bool arrow_ = false;
     NeededBlocks blocks_;
 };
 

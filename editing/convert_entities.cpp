@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -24,6 +25,7 @@
 #include "editing/label_numbers.h"
 #include "editing/pipe_follow_ups.h"
 #include "editing/pipe_node_records.h"
+#include "editing/sequence_layers.h"
 #include "platform/vb_convert.h"
 #include "platform/vb_text.h"
 #include "profile/profile.h"
@@ -278,15 +280,46 @@ void RequireDefinedNetwork(General& general, acad::AcadDocument& doc, const std:
               "the network " + network + " is defined as \"" + storedType + "\", not \"" + type + "\"");
 }
 
+// What new elements of one polyline write besides the polyline, the nodes it finds and the
+// pipes at those: new nodes go in on the active layer, nodes and pipe go to the network
+// layer, and their labels need what `newLabels` gathered.
+LayersToWrite NewElementLayers(acad::AcadDocument& doc, const std::string& network, bool newNodes,
+                               const labels::NewLabels& newLabels) {
+    LayersToWrite layers(doc);
+    if (newNodes) layers.Insertion(kNodeBlockName);
+    layers.Layer(NetworkLayer(network));
+    newLabels.AddLayers(layers);
+    return layers;
+}
+
+// The layers new elements go on that the user purged, made again once nothing can refuse:
+// the network layer and those of their labels, added to `made` as they are made.
+void MakeMissingLayers(General& general, acad::AcadDocument& doc, const std::string& network,
+                       const labels::NewLabels& newLabels, std::vector<std::shared_ptr<acad::AcadLayer>>& made) {
+    if (auto layer = MakeStandardLayerIfMissing(general, doc, network, "Network")) made.push_back(std::move(layer));
+    newLabels.MakeMissingLayers(general, doc, made);
+}
+
+// The undo steps that take those layers out again, the last made first.
+std::vector<std::function<void()>> TakeOut(const std::vector<std::shared_ptr<acad::AcadLayer>>& made) {
+    std::vector<std::function<void()>> steps;
+    for (auto it = made.rbegin(); it != made.rend(); ++it) steps.emplace_back([layer = *it] { layer->Delete(); });
+    return steps;
+}
+
 }  // namespace
 
 // One conversion's view of the existing nodes and the label numbers taken, built once and
-// kept up to date as nodes and pipes are made, and the label settings, which it cannot change.
+// kept up to date as nodes and pipes are made, and what it reads once because it cannot
+// change: the label settings, what new pipes' and nodes' labels need, and the layers new
+// elements write.
 struct ConversionIndex {
     NodePositions nodes;
     LabelNumbers nodeLabels;
     LabelNumbers pipeLabels;
     LabelContext labels;
+    labels::NewLabels newLabels;
+    LayersToWrite written;
 };
 
 // ---- Picking the entities -------------------------------------------------------------
@@ -366,11 +399,16 @@ void Editing::CreateElementsInNetwork(acad::AcadDocument& AcadActiveDocument,
     std::shared_ptr<acad::AcadSelectionSet> lowHigh =
         general_->InitializeSelectionSet(AcadActiveDocument, std::string(kLowHighSet));
 
+    labels::NewLabels newLabels(AcadActiveDocument, context.table, {NetworkType + "Pipe", NetworkType + "Node"},
+                                NetworkName);
+    LayersToWrite written = NewElementLayers(AcadActiveDocument, NetworkName, true, newLabels);
     ConversionIndex index{
         {},
         NumbersInDrawing(*this, AcadActiveDocument, NetworkName, NetworkType + "Node"),
         NumbersInDrawing(*this, AcadActiveDocument, NetworkName, NetworkType + "Pipe"),
         std::move(context),
+        std::move(newLabels),
+        std::move(written),
     };
     const int32_t nodeCount = existingNodes->Count();
     for (int32_t i = 0; i < nodeCount; ++i) index.nodes.Add(existingNodes->Item(i));
@@ -401,6 +439,7 @@ void Editing::CreateElementsInNetwork(acad::AcadDocument& AcadActiveDocument,
 void Editing::ConvertPlIntoPipe(acad::AcadDocument& AcadActiveDocument, acad::AcadEntity& PipeEntity,
                                 acad::AcadSelectionSet& SetExistingNodes, const std::string& NetworkName,
                                 const std::string& NetworkType, acad::AcadSelectionSet& SetNodesForLowHigh) {
+    RequireDefinedNetwork(*general_, AcadActiveDocument, NetworkName, NetworkType);
     ConvertPolyline(AcadActiveDocument, PipeEntity, SetExistingNodes, NetworkName, NetworkType, SetNodesForLowHigh,
                     nullptr);
     UsageBatch usage;
@@ -416,7 +455,20 @@ std::shared_ptr<acad::AcadBlockReference> Editing::CreateNewNode(acad::AcadDocum
     RequireFinite("the node's x", InsPntX);
     RequireFinite("the node's y", InsPntY);
     RequireDefinedNetwork(*general_, AcadActiveDocument, NetworkName, NetworkType);
-    return InsertNode(AcadActiveDocument, InsPntX, InsPntY, NetworkName, NetworkType, SetExistingNodes, nullptr);
+    const LabelContext context = labels::ReadContext(*viewStyle_, *general_, AcadActiveDocument);
+    const labels::NewLabels newLabels(AcadActiveDocument, context.table, {NetworkType + "Node"}, NetworkName);
+    NewElementLayers(AcadActiveDocument, NetworkName, true, newLabels).Require();
+    const std::string label = GetNextLabel(AcadActiveDocument, NetworkName, NetworkType + "Node");
+    newLabels.DefineBlocks(*viewStyle_, AcadActiveDocument);
+    general_->CreateStandardBlock(AcadActiveDocument, "Node");
+    std::vector<std::shared_ptr<acad::AcadLayer>> madeLayers;
+    try {
+        MakeMissingLayers(*general_, AcadActiveDocument, NetworkName, newLabels, madeLayers);
+        return InsertNode(AcadActiveDocument, InsPntX, InsPntY, NetworkName, NetworkType, label, SetExistingNodes,
+                          context);
+    } catch (...) {
+        UndoAndRethrow(TakeOut(madeLayers));
+    }
 }
 
 void Editing::ConvertPolyline(acad::AcadDocument& AcadActiveDocument, acad::AcadEntity& PipeEntity,
@@ -446,11 +498,27 @@ void Editing::ConvertPolyline(acad::AcadDocument& AcadActiveDocument, acad::Acad
         if (node) RequireUnlockedLayer(AcadActiveDocument, node->Layer());
     for (const ElementRecord& other : pipesAtEnds)
         RequireUnlockedLayer(AcadActiveDocument, acad::Cast<acad::AcadEntity>(other.Object())->Layer());
-    // A purged network layer cannot be locked: it is made again below.
-    LayersToWrite(AcadActiveDocument).Layer(NetworkLayer(NetworkName)).Require();
     const int32_t newNodes = (ends.start ? 0 : 1) + (ends.end ? 0 : 1);
     const std::string nodeType = NetworkType + "Node";
     const std::string pipeType = NetworkType + "Pipe";
+    // The labels drawn here find their definitions, and every layer written is open, before
+    // the first write: the pipe's label and arrow as well as a new node's label. Called
+    // alone, the pipe counts itself in the libraries afterwards.
+    std::optional<LabelContext> ownContext;
+    std::optional<labels::NewLabels> ownLabels;
+    if (!index) {
+        ownContext = labels::ReadContext(*viewStyle_, *general_, AcadActiveDocument);
+        ownLabels.emplace(AcadActiveDocument, ownContext->table,
+                          newNodes > 0 ? std::set<std::string>{pipeType, nodeType} : std::set<std::string>{pipeType},
+                          NetworkName);
+        LayersToWrite written = NewElementLayers(AcadActiveDocument, NetworkName, newNodes > 0, *ownLabels);
+        AddLibraryLayers(written, AcadActiveDocument);
+        written.Require();
+    } else {
+        index->written.Require();
+    }
+    const LabelContext& context = index ? index->labels : *ownContext;
+    const labels::NewLabels& newLabels = index ? index->newLabels : *ownLabels;
     // New nodes take no pipe number, so the pipe numbers read now still hold when the
     // pipe's label is drawn.
     std::optional<LabelNumbers> pipeNumbers;
@@ -462,31 +530,33 @@ void Editing::ConvertPolyline(acad::AcadDocument& AcadActiveDocument, acad::Acad
         pipeNumbers.emplace(NumbersInDrawing(*this, AcadActiveDocument, NetworkName, pipeType));
         pipeNumbers->RequireFree(1);
     }
-    const std::string units = index ? index->labels.units : general_->GetModelUnits(AcadActiveDocument);
     const std::string layer = pipe->Layer();
     const std::string pipeId = IdText(*pipe);
+    newLabels.DefineBlocks(*viewStyle_, AcadActiveDocument);
+    if (newNodes > 0) general_->CreateStandardBlock(AcadActiveDocument, "Node");
 
     std::vector<std::shared_ptr<acad::AcadBlockReference>> madeNodes;
-    std::shared_ptr<acad::AcadLayer> madeLayer;
+    std::vector<std::shared_ptr<acad::AcadLayer>> madeLayers;
     bool recordWritten = false, listedAtStart = false, listedAtEnd = false;
     try {
-        // A network layer the user purged is made again.
-        madeLayer = MakeStandardLayerIfMissing(*general_, AcadActiveDocument, NetworkName, "Network");
-        if (!ends.start) {
-            ends.start = InsertNode(AcadActiveDocument, xy[0], xy[1], NetworkName, NetworkType, SetExistingNodes, index);
-            madeNodes.push_back(ends.start);
-        }
-        if (!ends.end) {
-            ends.end = InsertNode(AcadActiveDocument, xy[xy.size() - 2], xy[xy.size() - 1], NetworkName, NetworkType,
-                                  SetExistingNodes, index);
-            madeNodes.push_back(ends.end);
-        }
+        MakeMissingLayers(*general_, AcadActiveDocument, NetworkName, newLabels, madeLayers);
+        auto newNode = [&](double x, double y) {
+            const std::string label =
+                index ? index->nodeLabels.Allocate() : GetNextLabel(AcadActiveDocument, NetworkName, nodeType);
+            auto node =
+                InsertNode(AcadActiveDocument, x, y, NetworkName, NetworkType, label, SetExistingNodes, context);
+            madeNodes.push_back(node);
+            if (index) index->nodes.Add(node);
+            return node;
+        };
+        if (!ends.start) ends.start = newNode(xy[0], xy[1]);
+        if (!ends.end) ends.end = newNode(xy[xy.size() - 2], xy[xy.size() - 1]);
         const std::string startLabel = NodeLabelOf(*general_, ElementRecord::Read(ends.start));
         const std::string endLabel = NodeLabelOf(*general_, ElementRecord::Read(ends.end));
         const std::string label =
             index ? index->pipeLabels.Allocate() : pipeNumbers->Next();
 
-        NewPipeRecord(pipe, NetworkName, NetworkType, label, units,
+        NewPipeRecord(pipe, NetworkName, NetworkType, label, context.units,
                       {startLabel, IdText(*ends.start), endLabel, IdText(*ends.end)})
             .Write();
         recordWritten = true;
@@ -502,9 +572,9 @@ void Editing::ConvertPolyline(acad::AcadDocument& AcadActiveDocument, acad::Acad
             MatchPipesAtNode(AcadActiveDocument, *node, NodeLabelOf(*general_, record),
                              record.Text(node_entry::kStartPipeIds), record.Text(node_entry::kEndPipeIds),
                              record.Number(node_entry::kSumpLevel), vb::CInt(record.Get(node_entry::kMatchingCode)),
-                             index ? &index->labels : nullptr);
+                             &context);
         }
-        InsertLabels(AcadActiveDocument, *pipe, index);
+        labels::InsertForNewEntity(*viewStyle_, *general_, AcadActiveDocument, *pipe, context);
     } catch (...) {
         // What this call made goes again; nodes found in the set keep everything but this
         // pipe, and the pipes at them what matching changed. The entity is left as drawn.
@@ -540,79 +610,40 @@ void Editing::ConvertPolyline(acad::AcadDocument& AcadActiveDocument, acad::Acad
         for (const ElementRecord& before : pipesAtEnds) {
             undo.push_back([&] {
                 if (!PutBackMatchedEntries(before)) return;
-                const std::string id = IdText(*before.Object());
-                if (index)
-                    PassOnPipeChange(*viewStyle_, *general_, *crossing_, *profile_, AcadActiveDocument, id,
-                                     index->labels);
-                else
-                    PassOnPipeChange(*viewStyle_, *crossing_, *profile_, AcadActiveDocument, id);
+                PassOnPipeChange(*viewStyle_, *general_, *crossing_, *profile_, AcadActiveDocument,
+                                 IdText(*before.Object()), context);
             });
         }
         undo.push_back([&] {
             for (const auto& node : madeNodes)
                 DeleteNewNode(AcadActiveDocument, node, {&SetExistingNodes, &SetNodesForLowHigh});
         });
-        undo.push_back([&] {
-            if (madeLayer) madeLayer->Delete();
-        });
+        for (auto& step : TakeOut(madeLayers)) undo.push_back(std::move(step));
         UndoAndRethrow(undo);
     }
 }
 
 std::shared_ptr<acad::AcadBlockReference> Editing::InsertNode(acad::AcadDocument& AcadActiveDocument, double x,
                                                               double y, const std::string& NetworkName,
-                                                              const std::string& NetworkType,
+                                                              const std::string& NetworkType, const std::string& label,
                                                               acad::AcadSelectionSet& SetExistingNodes,
-                                                              ConversionIndex* index) {
-    // The node and its label go in on the active layer and move to their own, which must be
-    // open: a node inserted on a locked layer could not be taken out again. Its label and what
-    // that needs count only when the style shows the node lines.
-    const std::string layer = NetworkLayer(NetworkName);
-    const std::string nodeType = NetworkType + "Node";
-    std::optional<LabelContext> own;
-    if (!index) own = labels::ReadContext(*viewStyle_, *general_, AcadActiveDocument);
-    const LabelContext& context = index ? index->labels : *own;
-    const labels::NewLabels newLabels(AcadActiveDocument, context.table, {nodeType}, NetworkName);
-    LayersToWrite layers(AcadActiveDocument);
-    layers.Insertion(kNodeBlockName).Layer(layer);
-    newLabels.AddLayers(layers);
-    layers.Require();
-    const std::string label = index ? index->nodeLabels.Allocate()
-                                    : GetNextLabel(AcadActiveDocument, NetworkName, nodeType);
-    newLabels.DefineBlocks(*viewStyle_, AcadActiveDocument);
-    general_->CreateStandardBlock(AcadActiveDocument, "Node");
-    // A network layer the user purged is made again, and goes again with a node that fails.
-    const auto madeLayer = MakeStandardLayerIfMissing(*general_, AcadActiveDocument, NetworkName, "Network");
+                                                              const LabelContext& context) {
+    // The node goes in on the active layer and moves to its own.
     std::shared_ptr<acad::AcadBlockReference> node;
     try {
         node = AcadActiveDocument.ModelSpace()->InsertBlock({x, y, 0}, std::string(kNodeBlockName), 1, 1, 1, 0);
         NewNodeRecord(node, NetworkName, NetworkType, label).Write();
-        node->SetLayer(layer);
+        node->SetLayer(NetworkLayer(NetworkName));
         labels::InsertForNewEntity(*viewStyle_, *general_, AcadActiveDocument, *node, context);
         SetExistingNodes.AddItems({node});
     } catch (...) {
         std::optional<EventsOffGuard> eventsOff;
         EventsOffIfPossible(eventsOff, *general_, AcadActiveDocument);
-        if (node) DeleteNewNode(AcadActiveDocument, node, {&SetExistingNodes});
-        if (madeLayer) {
-            try {
-                madeLayer->Delete();
-            } catch (const com::Error&) {
-            }
-        }
-        throw;
+        UndoAndRethrow({[&] {
+            if (node) DeleteNewNode(AcadActiveDocument, node, {&SetExistingNodes});
+        }});
     }
-    if (index) index->nodes.Add(node);
     return node;
-}
-
-void Editing::InsertLabels(acad::AcadDocument& AcadActiveDocument, acad::AcadEntity& Entity,
-                           const ConversionIndex* index) {
-    if (index)
-        labels::InsertForNewEntity(*viewStyle_, *general_, AcadActiveDocument, Entity, index->labels);
-    else
-        viewStyle_->InsertAnnotationsForNewEntity(AcadActiveDocument, Entity,
-                                                  general_->GetCorrectionAngleForCS(AcadActiveDocument));
 }
 
 }  // namespace fluvanet

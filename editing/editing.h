@@ -250,13 +250,13 @@ private:
                          acad::AcadSelectionSet& SetExistingNodes, const std::string& NetworkName,
                          const std::string& NetworkType, acad::AcadSelectionSet& SetNodesForLowHigh,
                          ConversionIndex* index);
+    // A new node with its label, added to the set; the caller has made sure of what both
+    // need and met the layers they write.
     std::shared_ptr<acad::AcadBlockReference> InsertNode(acad::AcadDocument& AcadActiveDocument, double x, double y,
                                                          const std::string& NetworkName,
-                                                         const std::string& NetworkType,
+                                                         const std::string& NetworkType, const std::string& label,
                                                          acad::AcadSelectionSet& SetExistingNodes,
-                                                         ConversionIndex* index);
-    // InsertAnnotationsForNewEntity, with the index's label settings when there is one.
-    void InsertLabels(acad::AcadDocument& AcadActiveDocument, acad::AcadEntity& Entity, const ConversionIndex* index);
+                                                         const LabelContext& context);
 
     // ---- Invert matching (editing/invert_matching.cpp) ----
     // With the label settings read once by the caller; without, read afresh as the public

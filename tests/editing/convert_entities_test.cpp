@@ -340,8 +340,11 @@ TEST_F(ConversionAlone, AFailedPipeTakesOutWhatItMadeAndUnlistsItselfFromTheNode
     found.SetSump(99);
     chain.pipes[0].SetInverts(101, 100);
     const std::string startLists = RecordText(found.block, ne::kStartPipeLabels) + RecordText(found.block, ne::kStartPipeIds);
-    // The pipe's label block cannot go in; the new end node and its label are made first.
+    // The pipe's label cannot be filled: its definition holds only constant attributes,
+    // which its references do not get. The new end node and its label are made first.
     doc->Blocks()->Item(Variant("Fluvamap_GravityPipeAttribute"))->Delete();
+    auto constant = doc->Blocks()->Add({0, 0, 0}, "Fluvamap_GravityPipeAttribute");
+    for (int i = 0; i < 12; ++i) constant->AddAttribute(1, 2, "Fixed", {0, 0, 0}, "Fixed", "");
     auto pipe = Polyline({10, 0, 20, 0});
     doc->Layers()->Add("Drawn");
     pipe->SetLayer("Drawn");
@@ -349,11 +352,11 @@ TEST_F(ConversionAlone, AFailedPipeTakesOutWhatItMadeAndUnlistsItselfFromTheNode
     const std::vector<std::string> records = Records();
     auto flags = WatchErasures(*doc);
     EXPECT_EQ(ErrorOf([&] { editing.ConvertPlIntoPipe(*doc, *pipe, *nodes, "Sewer", "Gravity", *lowHigh); }),
-              ErrorCode::UndefinedBlock);
+              ErrorCode::SubscriptOutOfRange);
     EXPECT_EQ(Records(), records);
     doc->SetEraseObserver(nullptr);
-    // The new node and its label went again, with no erase handler told.
-    EXPECT_EQ(flags->flags, (std::vector<int16_t>{0, 0}));
+    // The pipe's empty label, the new node and its label went again, with no erase handler told.
+    EXPECT_EQ(flags->flags, (std::vector<int16_t>{0, 0, 0}));
     EXPECT_EQ(EntityCount(), before);
     EXPECT_FALSE(fluvanet::ElementRecord::Read(pipe).Exists());
     EXPECT_EQ(pipe->Layer(), "Drawn");
@@ -405,6 +408,62 @@ TEST_F(ConversionAlone, ChecksComeBeforeTheFirstObjectGoesIn) {
     Sound();
 }
 
+TEST_F(ConversionAlone, WhatItsLabelsNeedIsMetBeforeTheFirstWrite) {
+    doc->SetActiveLayer(doc->Layers()->Add("Drawn"));
+    auto pipe = Polyline({0, 0, 10, 0});
+    const std::size_t before = EntityCount();
+    const int32_t layers = doc->Layers()->Count();
+    auto unchanged = [&](const char* what) {
+        EXPECT_EQ(EntityCount(), before) << what;
+        EXPECT_EQ(doc->Layers()->Count(), layers) << what;
+        EXPECT_FALSE(fluvanet::ElementRecord::Read(pipe).Exists()) << what;
+        EXPECT_EQ(MaterialCount("PVC"), "0") << what;
+    };
+    // A network the project does not define takes no pipe, as it takes no conversion.
+    try {
+        editing.ConvertPlIntoPipe(*doc, *pipe, *nodes, "Storm", "Gravity", *lowHigh);
+        ADD_FAILURE() << "a pipe for no network";
+    } catch (const com::Error& e) {
+        EXPECT_EQ(e.Code(), ErrorCode::InvalidProcedureCall);
+        EXPECT_THAT(e.Description(), testing::HasSubstr("the network \"Storm\" is not defined"));
+    }
+    unchanged("no network");
+
+    // In a drawing that holds nodes already, the library points the pipe is counted in lie
+    // on a locked layer.
+    general.CreateStandardBlock(*doc, "Node");
+    doc->Layers()->Item(Variant("0"))->SetLock(true);
+    EXPECT_EQ(ErrorOf([&] { editing.ConvertPlIntoPipe(*doc, *pipe, *nodes, "Sewer", "Gravity", *lowHigh); }),
+              ErrorCode::OnLockedLayer);
+    unchanged("libraries locked");
+    doc->Layers()->Item(Variant("0"))->SetLock(false);
+
+    // The pipe's arrow meets its locked layer before the node's label makes a purged
+    // annotation layer again or defines a purged node label.
+    doc->Layers()->Item(Variant("Sewer - Annotation"))->Delete();
+    doc->Blocks()->Item(Variant("Fluvamap_GravityNodeAttribute"))->Delete();
+    doc->Layers()->Item(Variant("Sewer - Arrow"))->SetLock(true);
+    EXPECT_EQ(ErrorOf([&] { editing.ConvertPlIntoPipe(*doc, *pipe, *nodes, "Sewer", "Gravity", *lowHigh); }),
+              ErrorCode::OnLockedLayer);
+    EXPECT_EQ(doc->Database()->FindLayer("Sewer - Annotation"), nullptr);
+    EXPECT_EQ(doc->Database()->FindBlock("Fluvamap_GravityNodeAttribute"), nullptr);
+    EXPECT_EQ(EntityCount(), before);
+    EXPECT_FALSE(fluvanet::ElementRecord::Read(pipe).Exists());
+    doc->Layers()->Item(Variant("Sewer - Arrow"))->SetLock(false);
+
+    // Every label definition purged: the pipe's as well as its nodes' are defined first.
+    for (const char* block : {"Fluvamap_GravityPipeAttribute", "Fluvamap_PressurePipeAttribute",
+                              "Fluvamap_PressureNodeAttribute", "Fluvamap_DirectionArrow"})
+        doc->Blocks()->Item(Variant(block))->Delete();
+    editing.ConvertPlIntoPipe(*doc, *pipe, *nodes, "Sewer", "Gravity", *lowHigh);
+    EXPECT_NE(RecordText(pipe, pe::kLabelBlockId), "");
+    EXPECT_NE(RecordText(pipe, pe::kArrowId), "");
+    for (int32_t end : {pe::kStartNodeId, pe::kEndNodeId})
+        EXPECT_NE(RecordText(Node(pipe, end), ne::kLabelBlockId), "");
+    EXPECT_EQ(MaterialCount("PVC"), "1");
+    Sound();
+}
+
 TEST_F(ConversionAlone, ANodeThatCannotBePlacedGoesAgain) {
     const std::size_t before = EntityCount();
     // A network the project does not define takes no node, as it takes no conversion.
@@ -449,6 +508,24 @@ TEST_F(ConversionAlone, ANodeThatCannotBePlacedGoesAgain) {
     auto bare = editing.CreateNewNode(*doc, 5, 2, "Sewer", "Gravity", *nodes);
     EXPECT_EQ(RecordText(bare, ne::kLabelBlockId), "");
     Sound();
+
+    // A node that fails takes out the network layer it made; one that cannot go keeps the
+    // layer in use, and that is told, not passed over.
+    general.CreateNetworkDefintion(*doc, "Storm", "Gravity");
+    doc->Layers()->Item(Variant("Storm - Network"))->Delete();
+    auto gone = general.InitializeSelectionSet(*doc, "Gone");
+    gone->Delete();
+    auto watch = WatchErasures(*doc);
+    watch->failWhen = [](const acad::AcadEntity& e) { return e.ObjectName() == "AcDbBlockReference"; };
+    try {
+        editing.CreateNewNode(*doc, 9, 2, "Storm", "Gravity", *gone);
+        ADD_FAILURE() << "a node added to a deleted set";
+    } catch (const com::Error& e) {
+        EXPECT_EQ(e.Code(), ErrorCode::CannotDelete);
+        EXPECT_THAT(e.Description(), testing::HasSubstr("Storm - Network"));
+        EXPECT_THAT(e.Description(), testing::HasSubstr("undoing what failed with"));
+    }
+    doc->SetEraseObserver(nullptr);
 }
 
 // ---- the index against the scans ----------------------------------------------------------
