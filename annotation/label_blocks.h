@@ -17,12 +17,13 @@
 namespace fluvanet::labels {
 
 // The active view style's annotation format table. A drawing without a usable one (no
-// style point of the active style's name, or settings that cannot be read) raises an error
-// that says so and names the style it looked for.
+// style point of the active style's name, a listed point that is gone, or settings that
+// cannot be read) raises an error that says so and names the style it looked for.
 com::Variant ActiveFormatTable(ViewStyle& viewStyle, acad::AcadDocument& doc);
 
-// The number of lines a label of this element type shows with this table: what a label
-// block of its kind must hold attributes for. 0 for any other type.
+// The attributes a label block of this element type's kind must hold for this table, as
+// the definitions count them (the flags' numeric values): never fewer than the lines a
+// label writes. 0 for any other type.
 int16_t LinesShown(const com::Variant& table, std::string_view elementType);
 
 // The definitions that labelling elements of these types with `table` inserts: the label
