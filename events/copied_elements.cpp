@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "annotation/label_blocks.h"
+#include "annotation/label_context.h"
 #include "annotation/view_style.h"
 #include "core/element_records.h"
 #include "core/general.h"
@@ -191,10 +192,13 @@ void Events::VerifyCopiedElements(acad::AcadDocument& AcadActiveDocument, std::s
         for (const CopiedNode& node : network.nodes) types.insert(node.record.ElementType());
     }
     std::optional<com::Error> labelFailure;
+    std::optional<LabelContext> context;
     try {
-        if (!types.empty())
-            labels::NeededBlocks(AcadActiveDocument, labels::ActiveFormatTable(*viewStyle_, AcadActiveDocument), types)
+        if (!types.empty()) {
+            context = labels::ReadContext(*viewStyle_, *general_, AcadActiveDocument);
+            labels::NeededBlocks(AcadActiveDocument, context->table, types)
                 .DefineThroughLocks(*viewStyle_, *general_, AcadActiveDocument);
+        }
     } catch (const com::Error& e) {
         labelFailure = e;
     }
@@ -210,7 +214,6 @@ void Events::VerifyCopiedElements(acad::AcadDocument& AcadActiveDocument, std::s
     }
 
     auto pipesForCrossing = general_->InitializeSelectionSet(AcadActiveDocument, std::string(kPipesForCrossingSet));
-    const double correction = general_->GetCorrectionAngleForCS(AcadActiveDocument);
     // A copy that cannot take its label stays linked and named, and the others still take
     // theirs: the first failure is raised once every copy has had its turn.
     std::vector<std::string> unlabelled;
@@ -220,7 +223,7 @@ void Events::VerifyCopiedElements(acad::AcadDocument& AcadActiveDocument, std::s
             return;
         }
         try {
-            viewStyle_->InsertAnnotationsForNewEntity(AcadActiveDocument, *copy.entity, correction);
+            labels::InsertForNewEntity(*viewStyle_, *general_, AcadActiveDocument, *copy.entity, *context);
         } catch (const com::Error& e) {
             if (!labelFailure) labelFailure = e;
             unlabelled.push_back(copy.finalLabel);
