@@ -40,6 +40,7 @@ std::vector<std::shared_ptr<acad::AcadEntity>> InsertForNetwork(ViewStyle& viewS
                                                                 acad::AcadDocument& doc, acad::AcadEntity& entity,
                                                                 const com::Variant& lines, const com::Variant& table,
                                                                 const std::string& network, double correction);
+
 struct LabelRewrite;
 
 // UpdateAfterEditing in two steps, for a caller that must not fail after its first write:

@@ -148,9 +148,7 @@ std::optional<labels::PreparedRefresh> Events::PrepareNodeRefresh(acad::AcadDocu
             if (end.detach && end.node != erasing && std::find(nodes.begin(), nodes.end(), end.node) == nodes.end())
                 nodes.push_back(end.node);
     if (nodes.empty()) return std::nullopt;
-    std::string ids;
-    for (const std::string& node : nodes) refs::TrailingAppendInPlace(ids, node);
-    return labels::PreparedRefresh(*viewStyle_, *general_, doc, ids, false,
+    return labels::PreparedRefresh(*viewStyle_, *general_, doc, refs::TrailingList(nodes), false,
                                    labels::ReadContext(*viewStyle_, *general_, doc));
 }
 
