@@ -165,25 +165,6 @@ std::shared_ptr<acad::AcadTextStyle> TableTextStyle(acad::AcadDocument& doc, con
 
 const std::vector<int32_t> kAllBlocks{0, 1, 2, 3, kArrowIndex};
 
-// What labelling elements of these types with `table` inserts: the label block of each type
-// that shows lines, with their number, and whether a pipe type shows arrows.
-struct Inserted {
-    std::vector<std::pair<int32_t, int16_t>> labels;  // index of the definition, lines
-    bool arrow = false;
-};
-
-Inserted InsertedBy(const Variant& table, const std::set<std::string>& elementTypes) {
-    const AnnoFormatTable format(table);
-    Inserted inserted;
-    for (int32_t b = 0; b < kLabelBlockCount; ++b) {
-        const std::string_view type = kLabelBlocks[b].type;
-        if (!elementTypes.contains(std::string(type))) continue;
-        inserted.arrow = inserted.arrow || labels::ArrowShown(format, type);
-        if (const int16_t lines = labels::LinesShown(table, type); lines > 0) inserted.labels.emplace_back(b, lines);
-    }
-    return inserted;
-}
-
 }  // namespace
 
 void ViewStyle::DefineAttributeBlocks(acad::AcadDocument& AcadActiveDocument, const Variant& ArAnnoFormat) {
@@ -237,12 +218,18 @@ Variant ActiveFormatTable(ViewStyle& viewStyle, acad::AcadDocument& doc) {
 
 NeededBlocks::NeededBlocks(acad::AcadDocument& doc, const Variant& table,
                            const std::set<std::string>& elementTypes) {
-    const Inserted inserted = InsertedBy(table, elementTypes);
-    for (const auto& [b, lines] : inserted.labels) {
+    const AnnoFormatTable format(table);
+    for (int32_t b = 0; b < kLabelBlockCount; ++b) {
+        const std::string_view type = kLabelBlocks[b].type;
+        if (!elementTypes.contains(std::string(type))) continue;
+        arrow_ = arrow_ || ArrowShown(format, type);
+        const int16_t lines = LinesShown(table, type);
+        if (lines == 0) continue;
+        labelBlocks_.push_back(kLabelBlocks[b].name);
         auto block = BlockIfAny(doc, kLabelBlocks[b].name);
         if (!block || !HoldsLines(*block, lines)) toDefine_.push_back(b);
     }
-    if (inserted.arrow && !BlockIfAny(doc, kArrowBlock)) toDefine_.push_back(kArrowIndex);
+    if (arrow_ && !BlockIfAny(doc, kArrowBlock)) toDefine_.push_back(kArrowIndex);
     if (Ready()) return;
     table_ = table;
     // What defining reads fails here, before the caller's first write.
@@ -281,17 +268,13 @@ void NeededBlocks::DefineThroughLocks(ViewStyle& viewStyle, General& general, ac
 
 NewLabels::NewLabels(acad::AcadDocument& doc, const Variant& table, const std::set<std::string>& elementTypes,
                      std::string network)
-    : network_(std::move(network)), blocks_(doc, table, elementTypes) {
-    const Inserted inserted = InsertedBy(table, elementTypes);
-    for (const auto& label : inserted.labels) labelBlocks_.push_back(kLabelBlocks[label.first].name);
-    arrow_ = inserted.arrow;
-}
+    : network_(std::move(network)), blocks_(doc, table, elementTypes) {}
 
 void NewLabels::AddLayers(LayersToWrite& layers) const {
     blocks_.AddLayers(layers);
-    for (std::string_view block : labelBlocks_)
+    for (std::string_view block : blocks_.LabelBlocks())
         layers.Insertion(block).Layer(network_ + std::string(kAnnotationLayerSuffix));
-    if (arrow_) layers.Insertion(kArrowBlock).Layer(network_ + std::string(kArrowLayerSuffix));
+    if (blocks_.Arrow()) layers.Insertion(kArrowBlock).Layer(network_ + std::string(kArrowLayerSuffix));
 }
 
 void NewLabels::MakeMissingLayers(General& general, acad::AcadDocument& doc,
@@ -300,8 +283,8 @@ void NewLabels::MakeMissingLayers(General& general, acad::AcadDocument& doc,
         if (auto layer = MakeStandardLayerIfMissing(general, doc, network_, std::string(layerType)))
             made.push_back(std::move(layer));
     };
-    if (!labelBlocks_.empty()) make(kAnnotationLayerType);
-    if (arrow_) make(kArrowLayerType);
+    if (!blocks_.LabelBlocks().empty()) make(kAnnotationLayerType);
+    if (blocks_.Arrow()) make(kArrowLayerType);
 }
 
 }  // namespace labels

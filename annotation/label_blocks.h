@@ -36,6 +36,9 @@ public:
     NeededBlocks(acad::AcadDocument& doc, const com::Variant& table, const std::set<std::string>& elementTypes);
 
     bool Ready() const { return toDefine_.empty(); }
+    // The label blocks inserted (those of the types that show lines) and whether an arrow is.
+    const std::vector<std::string_view>& LabelBlocks() const { return labelBlocks_; }
+    bool Arrow() const { return arrow_; }
     // What defining writes: new entities start on the active layer and go to "0", and a
     // definition refilled loses what it holds. Nothing when ready.
     void AddLayers(LayersToWrite& layers) const;
@@ -50,6 +53,8 @@ private:
     com::Variant table_;             // kept only when there is something to define from it
     std::vector<int32_t> toDefine_;  // indices of the five definitions
     std::vector<std::string> held_;  // the layers of what those hold now
+    std::vector<std::string_view> labelBlocks_;
+    bool arrow_ = false;
 };
 
 // What the new labels of one step need, for elements of these types in `network`: their
@@ -74,8 +79,6 @@ public:
 
 private:
     std::string network_;
-    std::vector<std::string_view> labelBlocks_;  // of the types that show lines
-    bool arrow_ = false;
     NeededBlocks blocks_;
 };
 
